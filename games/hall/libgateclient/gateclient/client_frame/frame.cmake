@@ -1,12 +1,14 @@
 # The client frame: gate address choice, connect and reconnect, heartbeat, the payload transform
-# and the gate-kind protocol handling.
+# and the gate-kind protocol handling, joined to the session, the requests and the dispatch.
 tarvix_library(gateclient_frame
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/client_frame.cc
+    ${CMAKE_CURRENT_LIST_DIR}/frame_send_path.cc
     ${CMAKE_CURRENT_LIST_DIR}/gate_client_proc.cc
     ${CMAKE_CURRENT_LIST_DIR}/payload_cipher.cc
   PUBLIC_LIBS gateclient_net gateclient_command gateclient_publisher gateclient_job
-              gateclient_config gateclient_crypto gateclient_log gateclient_handover)
+              gateclient_config gateclient_crypto gateclient_log gateclient_handover
+              gateclient_protocol)
 target_link_libraries(gateclient_client_frame INTERFACE gateclient_frame)
 
 tarvix_test(gateclient_frame_test

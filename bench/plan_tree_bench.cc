@@ -1,8 +1,10 @@
 // The plan tree with one catalogue list of N plans, in the main window's skin (main_frame.xml):
-// - the tree's refresh after an AllPlanRsp (AddOrUpdatePlan for each plan, then
-//   RemoveStalePlans), when the rows are new and when they exist already, at 1,000 and 10,000
-//   plans (linear growth means a tenfold time), beside the floor every refresh must pay: reading
-//   each plan under the catalogue's lock and making its texts, without any control;
+// - the tree's refresh after an AllPlanRsp, as the main window makes it (the hall's
+//   PlanTreePresenter::ShowListPlans: the list read once under the catalogue's lock, then
+//   AddOrUpdatePlan with each plan's texts and RemoveStalePlans), when the rows are new and when
+//   they exist already, at 1,000 and 10,000 plans (linear growth means a tenfold time), beside the
+//   floor every refresh must pay: reading each plan under the catalogue's lock and making its
+//   texts, without any control;
 // - a full repaint of the 600 x 800 window with the tree scrolled to the middle of 10,000 rows, and
 //   one wheel notch followed by the repaint, in SDL's software renderer, beside drawing the same
 //   visible rows straight through SDL.
@@ -74,12 +76,7 @@ class BigList {
   hall::testing::PlanViewsHost& host() { return *host_; }
 
   // What the main window does with an AllPlanRsp of the list.
-  void Refresh() {
-    tree().ClearShownPlans();
-    for (uint32_t id : ids_)
-      tree().AddOrUpdatePlan(kList, id);
-    tree().RemoveStalePlans(kList);
-  }
+  void Refresh() { host_->ShowListPlans(kList, kGroup); }
   // The type without its rows.
   void Empty() {
     tree().RemoveType(kList);

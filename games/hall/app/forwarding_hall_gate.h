@@ -53,6 +53,9 @@ class ForwardingHallGate : public HallGate {
     return target_ != nullptr ? target_->FindMatchDetail(plan_id) : nullptr;
   }
   uint32_t login_token() const override { return target_ != nullptr ? target_->login_token() : 0; }
+  std::string password_digest() const override {
+    return target_ != nullptr ? target_->password_digest() : std::string();
+  }
   uint64_t user_id() const override { return target_ != nullptr ? target_->user_id() : 0; }
   qv::types::BaseUserInfo base_info() const override {
     return target_ != nullptr ? target_->base_info() : qv::types::BaseUserInfo();

@@ -48,6 +48,8 @@ class HallGate {
 
   // --- the logged-in user (copies from the session)
   virtual uint32_t login_token() const = 0;
+  // The digest the last login request carried (never logged).
+  virtual std::string password_digest() const = 0;
   virtual uint64_t user_id() const = 0;
   virtual qv::types::BaseUserInfo base_info() const = 0;
 

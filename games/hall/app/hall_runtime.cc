@@ -148,6 +148,10 @@ uint32_t HallRuntime::login_token() const {
   return frame_ != nullptr ? frame_->session().login_token() : 0;
 }
 
+std::string HallRuntime::password_digest() const {
+  return frame_ != nullptr ? frame_->session().password_digest() : std::string();
+}
+
 uint64_t HallRuntime::user_id() const {
   return frame_ != nullptr ? frame_->session().user_id() : 0;
 }

@@ -83,6 +83,7 @@ class HallRuntime : public HallGate {
   void SendJoinReq(uint32_t match_app_id, bool is_quit) override;
   qvc::CommandRef<qv::CmdGetMatchDetailRsp> FindMatchDetail(uint32_t plan_id) const override;
   uint32_t login_token() const override;
+  std::string password_digest() const override;
   uint64_t user_id() const override;
   qv::types::BaseUserInfo base_info() const override;
   qvc::PlanList* catalogue() override;

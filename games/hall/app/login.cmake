@@ -11,6 +11,7 @@ tarvix_test(hall_account_store_test
 tarvix_library(hall_login
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/login_dialog.cc
+    ${CMAKE_CURRENT_LIST_DIR}/login_result.cc
     ${CMAKE_CURRENT_LIST_DIR}/png_control.cc
     ${CMAKE_CURRENT_LIST_DIR}/register_dialog.cc
   PUBLIC_LIBS hall_account_store hall_app_core hall_ui skinui

@@ -13,6 +13,7 @@
 #include "games/hall/app/hall_plan_manager.h"
 #include "games/hall/app/hot_match_list.h"
 #include "games/hall/app/lobby_links.h"
+#include "games/hall/app/login_result.h"
 #include "games/hall/app/plan_views.h"
 #include "games/hall/app/ui_left_group.h"
 #include "games/hall/app/ui_plan_list.h"
@@ -48,50 +49,6 @@ constexpr uint32_t kFundAppId = 2;
 // The skin name of the plan tree's rows' list, as the tree's notifications name it.
 constexpr char kPlanListName[] = "plan_list";
 
-// The message shown for a refused login, by result code.
-std::string LoginFailureText(int result) {
-  switch (result) {
-    case 1:
-      return "账号不存在";
-    case 2:
-      return "账号被冻结";
-    case 3:
-      return "密码错误";
-    case 4:
-      return "网络异常";
-    case 5:
-      return "服务器忙";
-    case 6:
-      return "禁止游客登录";
-    case 7:
-      return "连接异常";
-    case 8:
-      return "您的版本过低，请升级";
-    case 9:
-      return "游客分配失败";
-    case 10:
-      return "所在ip登录过多";
-    case 11:
-      return "系统初始化，请稍后再试";
-    default:
-      return "错误代码:" + std::to_string(result);
-  }
-}
-
-// The ids of a group's lists, in the catalogue's order, read under its lock.
-std::vector<uint32_t> ListIdsOfGroup(qvc::PlanList* catalogue, uint32_t group_id) {
-  std::vector<uint32_t> lists;
-  catalogue->Read([&](const qvc::PlanList::View& view) {
-    for (const qvc::PlanGroupRecord& group : view.groups()) {
-      if (group.group_id() != group_id)
-        continue;
-      for (const qvc::PlanListRecord& list : group.lists)
-        lists.push_back(list.list_id());
-    }
-  });
-  return lists;
-}
-
 const skinui::NotifyMapEntry kMainFrameNotifyMap[] = {
     {"selectchanged", "", skinui::NotifyFn(&MainFrame::OnSelectChanged)},
     {"windowinit", "", skinui::NotifyFn(&MainFrame::OnWindowInit)},
@@ -101,7 +58,10 @@ const skinui::NotifyMapEntry kMainFrameNotifyMap[] = {
 }  // namespace
 
 MainFrame::MainFrame(MainFrameEnv env)
-    : env_(std::move(env)), hall_table_(this), match_table_(this) {
+    : env_(std::move(env)),
+      hall_table_(this),
+      match_table_(this),
+      plan_rows_(ViewLinks(), nullptr) {
   hall_table_.Set(cmd::hallclient::kAllGroupRsp, &MainFrame::OnAllGroupRsp);
   hall_table_.Set(cmd::hallclient::kAllListRsp, &MainFrame::OnAllListRsp);
   hall_table_.Set(cmd::hallclient::kAllPlanRsp, &MainFrame::OnAllPlanRsp);
@@ -120,7 +80,7 @@ const skinui::NotifyMapEntry* MainFrame::GetMessageMap() const {
   return kMainFrameNotifyMap;
 }
 
-skinui::CControlUI* MainFrame::CreateControl(const char* class_name) {
+PlanViewLinks MainFrame::ViewLinks() {
   // The views reach the gate through the window: it exists only once the hall has started.
   PlanViewLinks links;
   links.gate = &views_gate_;
@@ -131,12 +91,18 @@ skinui::CControlUI* MainFrame::CreateControl(const char* class_name) {
     if (gate_ != nullptr)
       BeginSignup(signup_, plan_id);
   };
+  return links;
+}
+
+skinui::CControlUI* MainFrame::CreateControl(const char* class_name) {
+  const PlanViewLinks links = ViewLinks();
   if (strcasecmp(class_name, "GroupList") == 0) {
     group_bar_ = new UILeftGroup(&m_pm, links);
     return group_bar_;
   }
   if (strcasecmp(class_name, "PlanList") == 0) {
     plan_tree_ = new UIPlanList(&m_pm, links);
+    plan_rows_.SetTree(plan_tree_);
     return plan_tree_;
   }
   if (strcasecmp(class_name, "HotMatchList") == 0) {
@@ -169,13 +135,7 @@ void MainFrame::OnWindowInit(skinui::TNotifyUI&) {
 }
 
 bool MainFrame::PostToMainWindow(uint32_t message, qvc::NetResultRecord* record) {
-  std::lock_guard<std::mutex> lock(records_mu_);
-  if (!posting_)
-    return false;
-  if (!skinui::PostMessage(GetHWND(), message, 0, reinterpret_cast<LPARAM>(record)))
-    return false;
-  records_.insert(record);
-  return true;
+  return results_.Post(GetHWND(), message, record);
 }
 
 LRESULT MainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -189,25 +149,15 @@ void MainFrame::StopResults() {
   if (env_.stop_hall)
     env_.stop_hall();
   gate_ = nullptr;
-  std::set<qvc::NetResultRecord*> left;
-  {
-    std::lock_guard<std::mutex> lock(records_mu_);
-    posting_ = false;
-    left.swap(records_);
-  }
-  for (qvc::NetResultRecord* record : left)
-    qvc::FinishNetResult(record);
+  results_.Stop();
 }
 
 LRESULT MainFrame::HandleCustomMessage(UINT message, WPARAM, LPARAM lParam, BOOL& handled) {
   if (message == qvc::kWmNetResult) {
     handled = TRUE;
     auto* record = reinterpret_cast<qvc::NetResultRecord*>(lParam);
-    {
-      std::lock_guard<std::mutex> lock(records_mu_);
-      if (records_.erase(record) == 0)
-        return 0;  // finished already when posting stopped
-    }
+    if (!results_.Take(record))
+      return 0;  // finished already when posting stopped
     OnNetResult(record->command, static_cast<uint32_t>(record->app_session),
                 static_cast<uint32_t>(record->app_session >> 32));
     qvc::FinishNetResult(record);
@@ -240,19 +190,16 @@ void MainFrame::OnNetResult(qv::CMD_base* command, uint32_t session_low, uint32_
 
 void MainFrame::OnLoginResult(qv::CMD_base* command) {
   const auto& reply = static_cast<qv::CmdLoginRsp*>(command)->message;
+  if (gate_ != nullptr)
+    KeepLoginDigest(*env_.account, *gate_);
   if (reply.login_result() != qv::client::LoginRsp::SUCCESS) {
     OnLoginFailed(reply.login_result(), reply.login_info());
     return;
   }
   if (gate_ == nullptr)
     return;
-  AccountRecord& account = *env_.account;
-  if (env_.accounts != nullptr) {
-    // The reply's own id: the session may already hold a later login's.
-    account.save_password = env_.accounts->LoadSavePassword();
-    env_.accounts->SaveAccount(account.account, account.clear_password, reply.user_id(),
-                               account.save_password);
-  }
+  if (env_.accounts != nullptr)
+    SaveLoggedInAccount(*env_.account, *env_.accounts, reply.user_id());
   const qv::types::BaseUserInfo user = gate_->base_info();
   ShowFace(user.face_id());
   SetControlTextUtf8(FindControl("NickNameText"), user.nick_name().c_str());
@@ -269,10 +216,8 @@ void MainFrame::OnLoginFailed(int result, const std::string& info) {
   // The password and its digest stay out of the log: every sink would keep them.
   GC_LOG(3) << "登录失败了:token=" << (gate_ != nullptr ? gate_->login_token() : 0)
             << ",account=" << env_.account->account;
-  std::string text = result == 255 ? info : LoginFailureText(result);
-  if (!info.empty())
-    text = info;
-  const int answer = ShowMessageDialog(1, "登录失败：" + text, "登录", "确定", "取消");
+  const int answer =
+      ShowMessageDialog(1, "登录失败：" + LoginFailureText(result, info), "登录", "确定", "取消");
   if (answer != 2)
     return;
   if (env_.restart_hall && env_.restart_hall()) {
@@ -383,49 +328,16 @@ void MainFrame::OnSelectChanged(skinui::TNotifyUI& msg) {
     return;
   const auto group_id = static_cast<uint32_t>(msg.pSender->GetTag());
   ShowGroup(group_id);
-  qvc::PlanList* catalogue = gate_ != nullptr ? gate_->catalogue() : nullptr;
-  if (catalogue == nullptr)
-    return;
-  for (uint32_t list_id : ListIdsOfGroup(catalogue, group_id))
+  for (uint32_t list_id : plan_rows_.ListsOfGroup(group_id))
     ShowListPlans(list_id, group_id);
 }
 
 void MainFrame::ShowGroup(uint32_t group_id) {
-  qvc::PlanList* catalogue = gate_ != nullptr ? gate_->catalogue() : nullptr;
-  if (catalogue != nullptr) {
-    catalogue->SetCurrentGroup(group_id);
-    catalogue->RefreshPlans(true);
-  }
-  if (plan_tree_ == nullptr)
-    return;
-  plan_tree_->SetCurrentGroup(group_id);
-  plan_tree_->ClearShownTypes();
-  if (catalogue != nullptr) {
-    for (uint32_t list_id : ListIdsOfGroup(catalogue, group_id))
-      plan_tree_->AddType(list_id);
-  }
-  plan_tree_->RemoveStaleTypes();
+  plan_rows_.ShowGroup(group_id);
 }
 
 void MainFrame::ShowListPlans(uint32_t list_id, uint32_t group_id) {
-  if (plan_tree_ == nullptr)
-    return;
-  plan_tree_->ClearShownPlans();
-  qvc::PlanList* catalogue = gate_ != nullptr ? gate_->catalogue() : nullptr;
-  std::vector<uint32_t> plans;
-  if (catalogue != nullptr) {
-    // The ids are taken under the catalogue's lock; the rows read the catalogue themselves.
-    catalogue->Read([&](const qvc::PlanList::View& view) {
-      if (const qvc::PlanListRecord* list = view.FindList(group_id, list_id)) {
-        plans.reserve(list->plans().size());
-        for (const qvc::PlanEntry& plan : list->plans())
-          plans.push_back(plan.plan_id());
-      }
-    });
-  }
-  for (uint32_t plan_id : plans)
-    plan_tree_->AddOrUpdatePlan(list_id, plan_id);
-  plan_tree_->RemoveStalePlans(list_id);
+  plan_rows_.ShowListPlans(list_id, group_id);
 }
 
 void MainFrame::OnAllGroupRsp(qv::CMD_base*) {
@@ -437,10 +349,10 @@ void MainFrame::OnAllListRsp(qv::CMD_base* command) {
   const auto& reply = static_cast<qv::CmdAllListRsp*>(command)->message;
   if (plan_tree_ == nullptr || reply.group_id() != plan_tree_->current_group())
     return;
-  plan_tree_->ClearShownTypes();
+  std::vector<uint32_t> lists;
   for (const qv::hallclient::listItem& list : reply.items())
-    plan_tree_->AddType(list.list_id());
-  plan_tree_->RemoveStaleTypes();
+    lists.push_back(list.list_id());
+  plan_rows_.ShowTypes(lists);
 }
 
 void MainFrame::OnAllPlanRsp(qv::CMD_base* command) {
@@ -453,16 +365,14 @@ void MainFrame::OnAllPlanRsp(qv::CMD_base* command) {
 
 void MainFrame::OnPlanAllStartPoint(qv::CMD_base* command) {
   const auto& reply = static_cast<qv::CmdPlanAllStartPoint*>(command)->message;
-  if (plan_tree_ != nullptr)
-    plan_tree_->RefreshPlanRow(reply.plan_id());
+  plan_rows_.RefreshPlanRow(reply.plan_id());
   qvc::PostTraceText((" 开赛点更新:plan_id=" + std::to_string(reply.plan_id())).c_str());
 }
 
 void MainFrame::OnJoinRsp(qv::CMD_base* command) {
   const auto& reply = static_cast<qv::CmdJoinRsp*>(command)->message;
-  if (reply.join_result() == qv::matchclient::JoinRsp::JOIN_RESULT_ACCEPTED &&
-      plan_tree_ != nullptr)
-    plan_tree_->RefreshPlanRow(HallPlanId(reply.plan_id()));
+  if (reply.join_result() == qv::matchclient::JoinRsp::JOIN_RESULT_ACCEPTED)
+    plan_rows_.RefreshPlanRow(HallPlanId(reply.plan_id()));
   if (hot_list_ != nullptr)
     hot_list_->Refresh();
   if (qvc::PlanList* catalogue = gate_ != nullptr ? gate_->catalogue() : nullptr)
@@ -471,8 +381,7 @@ void MainFrame::OnJoinRsp(qv::CMD_base* command) {
 
 void MainFrame::OnMatchPrize(qv::CMD_base* command) {
   const auto& prize = static_cast<qv::CmdMatchPrize*>(command)->message;
-  if (plan_tree_ != nullptr)
-    plan_tree_->RefreshPlanRow(prize.plan_id());
+  plan_rows_.RefreshPlanRow(prize.plan_id());
   if (hot_list_ != nullptr)
     hot_list_->Refresh();
 }

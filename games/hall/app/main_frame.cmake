@@ -3,7 +3,8 @@ tarvix_library(hall_main_frame
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/about_box.cc
     ${CMAKE_CURRENT_LIST_DIR}/main_frame.cc
-  PUBLIC_LIBS hall_plan_views hall_signup hall_account_store hall_plan_manager hall_ui
+    ${CMAKE_CURRENT_LIST_DIR}/result_hand_over.cc
+  PUBLIC_LIBS hall_plan_views hall_signup hall_login hall_account_store hall_plan_manager hall_ui
               gateclient_handover gateclient_log)
 
 tarvix_test(hall_main_frame_test

@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "games/hall/app/forwarding_hall_gate.h"
+#include "games/hall/app/plan_tree_presenter.h"
+#include "games/hall/app/result_hand_over.h"
 #include "games/hall/app/signup_flow.h"
 #include "gateclient/client_frame/net_result.h"
 #include "gateclient/job/function_array.h"
@@ -116,6 +116,8 @@ class MainFrame : public skinui::WindowImplBase, public qvc::NetResultPoster {
   void OnFinalMessage(HWND hwnd) override;
 
  private:
+  // What the views are built with.
+  PlanViewLinks ViewLinks();
   void OnLoginResult(qv::CMD_base* command);
   void OnLoginFailed(int result, const std::string& info);
   void OnFundResult(qv::CMD_base* command);
@@ -145,10 +147,8 @@ class MainFrame : public skinui::WindowImplBase, public qvc::NetResultPoster {
   bool started_ = false;
   bool maximized_ = false;
   ForwardingHallGate views_gate_;  // what the views reach the gate through
-
-  std::mutex records_mu_;                    // guards the two fields below
-  std::set<qvc::NetResultRecord*> records_;  // posted and not yet handled
-  bool posting_ = true;
+  PlanTreePresenter plan_rows_;    // what the plan tree shows, from the catalogue
+  ResultHandOver results_;
 };
 
 }  // namespace hall

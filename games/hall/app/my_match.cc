@@ -29,6 +29,15 @@ std::optional<MyMatchRecord> MyMatch::FindSignup(uint32_t plan_id) const {
   return it->second;
 }
 
+std::vector<uint32_t> MyMatch::SignedUpPlans() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  std::vector<uint32_t> plans;
+  plans.reserve(signups_.size());
+  for (const auto& [plan_id, record] : signups_)
+    plans.push_back(plan_id);
+  return plans;
+}
+
 size_t MyMatch::size() const {
   std::lock_guard<std::mutex> lock(mu_);
   return signups_.size();

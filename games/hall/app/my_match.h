@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "gateclient/base/cmd_base.h"
 #include "gateclient/job/function_array.h"
@@ -47,6 +48,8 @@ class MyMatch {
   // --- any thread
   // A copy of the plan's record; none when the user is not signed up for it.
   std::optional<MyMatchRecord> FindSignup(uint32_t plan_id) const;
+  // The plans the user is signed up for, in ascending order.
+  std::vector<uint32_t> SignedUpPlans() const;
   size_t size() const;
 
  private:

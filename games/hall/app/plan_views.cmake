@@ -5,6 +5,7 @@ tarvix_library(hall_plan_views
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/plan_row_text.cc
     ${CMAKE_CURRENT_LIST_DIR}/plan_tree_node.cc
+    ${CMAKE_CURRENT_LIST_DIR}/plan_tree_presenter.cc
     ${CMAKE_CURRENT_LIST_DIR}/ui_plan_list.cc
     ${CMAKE_CURRENT_LIST_DIR}/hot_match_list.cc
     ${CMAKE_CURRENT_LIST_DIR}/ui_left_group.cc

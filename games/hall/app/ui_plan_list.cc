@@ -6,9 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "games/hall/app/hall_gate.h"
-#include "games/hall/app/my_match.h"
-#include "games/hall/app/plan_row_text.h"
+#include "games/hall/app/plan_tree_presenter.h"
 #include "games/hall/ui/control_text.h"
 #include "skinui/button.h"
 #include "skinui/label.h"
@@ -100,18 +98,14 @@ PlanTreeNode* UIPlanList::FindItem(uint32_t list_id, uint32_t plan_id) const {
 }
 
 void UIPlanList::AddType(uint32_t list_id) {
-  shown_types_.insert(list_id);
-  qvc::PlanList* catalogue = links_.gate != nullptr ? links_.gate->catalogue() : nullptr;
-  if (catalogue == nullptr)
-    return;
   const std::optional<std::string> name =
-      catalogue->Read([&](const qvc::PlanList::View& view) -> std::optional<std::string> {
-        const qvc::PlanListRecord* list = view.FindList(current_group_, list_id);
-        if (list == nullptr)
-          return std::nullopt;
-        return list->item.show_name();
-      });
-  if (!name || FindType(list_id) != nullptr)
+      PlanTreePresenter(links_, nullptr).ListName(current_group_, list_id);
+  AddType(list_id, name ? &*name : nullptr);
+}
+
+void UIPlanList::AddType(uint32_t list_id, const std::string* name) {
+  shown_types_.insert(list_id);
+  if (name == nullptr || FindType(list_id) != nullptr)
     return;
   skinui::CControlUI* row = CreateRow(kTypeRow);
   if (row == nullptr)
@@ -158,18 +152,28 @@ void UIPlanList::RemoveType(uint32_t list_id) {
 }
 
 void UIPlanList::AddOrUpdatePlan(uint32_t list_id, uint32_t plan_id) {
+  if (FindType(list_id) == nullptr) {
+    shown_plans_.insert(plan_id);
+    return;
+  }
+  const std::optional<PlanRowTexts> texts = PlanTreePresenter(links_, nullptr).PlanRowOf(plan_id);
+  AddOrUpdatePlan(list_id, plan_id, texts ? &*texts : nullptr);
+}
+
+void UIPlanList::AddOrUpdatePlan(uint32_t list_id, uint32_t plan_id, const PlanRowTexts* texts) {
   shown_plans_.insert(plan_id);
   PlanTreeNode* type = FindType(list_id);
   if (type == nullptr)
     return;
   if (PlanTreeNode* item = type->FindChild(plan_id)) {
-    FillItemRow(*item, /*unless_same=*/true);
+    if (texts != nullptr)
+      FillItemRow(*item, *texts, /*unless_same=*/true);
     return;
   }
-  BuildItem(type, plan_id);
+  BuildItem(type, plan_id, texts);
 }
 
-void UIPlanList::BuildItem(PlanTreeNode* type, uint32_t plan_id) {
+void UIPlanList::BuildItem(PlanTreeNode* type, uint32_t plan_id, const PlanRowTexts* texts) {
   skinui::CControlUI* row = CreateRow(kItemRow);
   if (row == nullptr)
     return;
@@ -202,44 +206,29 @@ void UIPlanList::BuildItem(PlanTreeNode* type, uint32_t plan_id) {
     }
   }
   PlaceRow(type, std::move(node));
-  FillItemRow(*item);
+  if (texts != nullptr)
+    FillItemRow(*item, *texts);
 }
 
-void UIPlanList::FillItemRow(PlanTreeNode& item, bool unless_same) {
-  qvc::PlanList* catalogue = links_.gate != nullptr ? links_.gate->catalogue() : nullptr;
-  skinui::CControlUI* row = item.data().row;
-  if (catalogue == nullptr || row == nullptr)
-    return;
-  const auto plan_id = static_cast<uint32_t>(item.data().id);
-  // MyMatch has a lock of its own: asked before the catalogue's is taken, never inside it.
-  const bool signed_up = links_.my_match != nullptr && links_.my_match->FindSignup(plan_id);
-  const std::optional<PlanRowTexts> texts =
-      catalogue->Read([&](const qvc::PlanList::View& view) -> std::optional<PlanRowTexts> {
-        const qvc::PlanEntry* plan = view.FindPlan(plan_id);
-        if (plan == nullptr)
-          return std::nullopt;
-        plan->ReadInfo(&row_info_);
-        return MakePlanRowTexts(row_info_, plan_id, view.FindStartPoints(plan_id), signed_up,
-                                *links_.clock);
-      });
-  if (!texts)
+void UIPlanList::FillItemRow(PlanTreeNode& item, const PlanRowTexts& texts, bool unless_same) {
+  if (item.data().row == nullptr)
     return;
   auto* controls = item.As<PlanItemDefine>();
   if (controls == nullptr)
     return;
-  PackPlanRowTexts(*texts, &packed_);
+  PackPlanRowTexts(texts, &packed_);
   if (unless_same && std::string_view(packed_) == std::string_view(controls->shown_texts))
     return;
   controls->shown_texts.assign(packed_.data(), packed_.size());
-  SetControlTextUtf8(controls->title, texts->title.c_str());
-  SetControlTextUtf8(controls->join_count, texts->join_count.c_str());
-  if (skinui::CButtonUI* button = item.data().signup_button; button && texts->signup_image) {
+  SetControlTextUtf8(controls->title, texts.title.c_str());
+  SetControlTextUtf8(controls->join_count, texts.join_count.c_str());
+  if (skinui::CButtonUI* button = item.data().signup_button; button && texts.signup_image) {
     button->SetVisible(true);
-    button->SetButtonImage(texts->signup_image->c_str(), kSignupImageStates, true);
+    button->SetButtonImage(texts.signup_image->c_str(), kSignupImageStates, true);
   }
-  SetControlTextUtf8(controls->join_term, texts->join_term.c_str());
-  if (texts->start_time)
-    SetControlTextUtf8(controls->start_time, texts->start_time->c_str());
+  SetControlTextUtf8(controls->join_term, texts.join_term.c_str());
+  if (texts.start_time)
+    SetControlTextUtf8(controls->start_time, texts.start_time->c_str());
 }
 
 void UIPlanList::RemoveItems(std::vector<std::unique_ptr<PlanTreeNode>> items) {
@@ -268,9 +257,15 @@ void UIPlanList::RemovePlanRows(uint32_t plan_id) {
 }
 
 void UIPlanList::RefreshPlanRow(uint32_t plan_id) {
+  if (const std::optional<PlanRowTexts> texts =
+          PlanTreePresenter(links_, nullptr).PlanRowOf(plan_id))
+    RefreshPlanRow(plan_id, *texts);
+}
+
+void UIPlanList::RefreshPlanRow(uint32_t plan_id, const PlanRowTexts& texts) {
   for (const auto& type : root_->children()) {
     if (PlanTreeNode* item = type->FindChild(plan_id))
-      FillItemRow(*item);
+      FillItemRow(*item, texts);
   }
 }
 

@@ -4,14 +4,15 @@
 // condition, start condition and a sign-up button. A tree of PlanTreeNode records beside the
 // rows knows which row shows what.
 //
-// The main window drives it from the catalogue's answers:
+// The main window drives it from the catalogue's answers, through PlanTreePresenter:
 //   group change or list answer:  ClearShownTypes, AddType for each list of the group,
 //                                 RemoveStaleTypes;
 //   plan answer for one list:     ClearShownPlans, AddOrUpdatePlan for each plan of the list,
 //                                 RemoveStalePlans (that list);
 //   start point, join, prize:     RefreshPlanRow.
-// Rows read the plan and start-point records through the catalogue's locked read and the
-// sign-up state from MyMatch; a row's sign-up button enters the sign-up flow.
+// The presenter hands the tree finished texts (the forms that take a name or PlanRowTexts); the
+// forms without them read the one list or plan through the catalogue's locked read themselves.
+// A row's sign-up button enters the sign-up flow.
 //
 // Row placement: a type row is appended at the end of the list; an item row goes directly under
 // its type row, above the items added before it.
@@ -28,8 +29,8 @@
 #include <set>
 #include <string>
 
-#include "client/hallclient.pb.h"
 #include "games/hall/app/plan_id_set.h"
+#include "games/hall/app/plan_row_text.h"
 #include "games/hall/app/plan_tree_node.h"
 #include "games/hall/app/plan_views.h"
 #include "skinui/dialog_builder.h"
@@ -60,6 +61,8 @@ class UIPlanList : public skinui::CListUI {
   // Wants list `list_id` shown; builds its row unless it has one. A list the current group does
   // not hold (or a group the catalogue does not hold) gets no row.
   void AddType(uint32_t list_id);
+  // The same with the list's show name read already; null: the catalogue does not hold the list.
+  void AddType(uint32_t list_id, const std::string* name);
   // Removes every type not wanted since the last ClearShownTypes.
   void RemoveStaleTypes();
   // Removes the type's row and the rows of its items.
@@ -71,6 +74,9 @@ class UIPlanList : public skinui::CListUI {
   // type (nothing without the type). A row whose texts are the ones the tree put there last is
   // left as it is, so a list's refresh touches only the rows whose plans changed.
   void AddOrUpdatePlan(uint32_t list_id, uint32_t plan_id);
+  // The same with the row's texts made already; null: the catalogue has no record of the plan
+  // (a new row is built but left unfilled, an existing one is left as it is).
+  void AddOrUpdatePlan(uint32_t list_id, uint32_t plan_id, const PlanRowTexts* texts);
   // Removes the items of list `list_id` not wanted since the last ClearShownPlans; the plan's
   // rows under other lists stay.
   void RemoveStalePlans(uint32_t list_id);
@@ -78,6 +84,8 @@ class UIPlanList : public skinui::CListUI {
   void RemovePlanRows(uint32_t plan_id);
   // Fills the plan's rows again from the catalogue (under every type), every text of them.
   void RefreshPlanRow(uint32_t plan_id);
+  // The same with the texts made already.
+  void RefreshPlanRow(uint32_t plan_id, const PlanRowTexts& texts);
 
   // Folds (false) or unfolds (true) a type: its item rows are hidden or shown, and its row shows
   // the button that does the opposite.
@@ -102,10 +110,10 @@ class UIPlanList : public skinui::CListUI {
 
   skinui::CControlUI* CreateRow(int kind);
   void PlaceRow(PlanTreeNode* parent, std::unique_ptr<PlanTreeNode> node);
-  void BuildItem(PlanTreeNode* type, uint32_t plan_id);
+  void BuildItem(PlanTreeNode* type, uint32_t plan_id, const PlanRowTexts* texts);
   // Puts the plan's texts in its row; with `unless_same`, not when they are the texts the tree
   // put there last.
-  void FillItemRow(PlanTreeNode& item, bool unless_same = false);
+  void FillItemRow(PlanTreeNode& item, const PlanRowTexts& texts, bool unless_same = false);
   // Takes the item rows out of the list and deletes the nodes.
   void RemoveItems(std::vector<std::unique_ptr<PlanTreeNode>> items);
   bool OnTypeButtonNotify(void* param);
@@ -119,8 +127,6 @@ class UIPlanList : public skinui::CListUI {
   PlanViewLinks links_;
   skinui::CDialogBuilder builders_[kRowKinds];
   std::unique_ptr<PlanTreeNode> root_;
-  // The description of the plan whose row is being filled, parsed again for each row.
-  qv::hallclient::PlanSimpleInfo row_info_;
 };
 
 }  // namespace hall

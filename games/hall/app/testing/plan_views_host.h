@@ -1,6 +1,7 @@
 // A window that holds the catalogue views the way the main window's skin does (the skin classes
 // "GroupList", "PlanList" and "HotMatchList"), for tests and tools. It drives them as the main
-// window does: a group option's "selectchanged" shows that group, and with it every list's plans.
+// window does, through the hall's PlanTreePresenter: a group option's "selectchanged" shows that
+// group, and with it every list's plans.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "games/hall/app/hot_match_list.h"
+#include "games/hall/app/plan_tree_presenter.h"
 #include "games/hall/app/plan_views.h"
 #include "games/hall/app/ui_left_group.h"
 #include "games/hall/app/ui_plan_list.h"
@@ -46,6 +48,7 @@ class PlanViewsHost : public skinui::WindowImplBase {
 
  private:
   PlanViewLinks links_;
+  PlanTreePresenter plan_rows_;
   std::string skin_file_;
   UIPlanList* tree_ = nullptr;
   HotMatchList* hot_ = nullptr;

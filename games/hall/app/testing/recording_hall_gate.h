@@ -65,6 +65,7 @@ class RecordingHallGate : public HallGate {
     return qvc::CommandRef<qv::CmdGetMatchDetailRsp>(copy);
   }
   uint32_t login_token() const override { return login_token_; }
+  std::string password_digest() const override { return password_digest_; }
   uint64_t user_id() const override { return user_id_; }
   qv::types::BaseUserInfo base_info() const override { return base_info_; }
   qvc::PlanList* catalogue() override { return catalogue_; }
@@ -76,6 +77,7 @@ class RecordingHallGate : public HallGate {
   }
   void SetLoginToken(uint32_t token) { login_token_ = token; }
   void SetUserId(uint64_t id) { user_id_ = id; }
+  void SetPasswordDigest(std::string digest) { password_digest_ = std::move(digest); }
   void SetBaseInfo(qv::types::BaseUserInfo info) { base_info_ = std::move(info); }
 
   // --- what the windows did
@@ -115,6 +117,7 @@ class RecordingHallGate : public HallGate {
   std::map<uint32_t, qv::hallclient::GetMatchDetailRsp> details_;
   qvc::PlanList* catalogue_ = nullptr;
   uint32_t login_token_ = 0;
+  std::string password_digest_;
   uint64_t user_id_ = 0;
   qv::types::BaseUserInfo base_info_;
 };

@@ -401,6 +401,27 @@ TEST_F(MainFrameTest, ARefusedLoginIsLoggedWithoutThePasswordOrItsDigest) {
   EXPECT_EQ(line.find("pass"), std::string::npos);
 }
 
+TEST_F(MainFrameTest, EveryLoginAnswerKeepsTheDigestTheLoginSentAndNoLogShowsIt) {
+  GetLogSinkList().Add(&RecordFailures);
+  FailureLines().clear();
+  Open();
+  gate_.SetPasswordDigest("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+  Deliver(LoginReply(0, ""));
+  EXPECT_EQ(account_.password_digest, "0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+
+  // A refused login sent a digest too; the next login's replaces it.
+  gate_.SetPasswordDigest("aaaabbbbccccddddeeeeffff00001111");
+  skinui::TestDriver::AnswerNextModal([&](skinui::WindowImplBase& dialog) {
+    skinui::TestDriver d;
+    d.Click(dialog, "button_2");
+  });
+  boxes_.AnswerNext(IDYES);
+  Deliver(LoginReply(3, ""));
+  EXPECT_EQ(account_.password_digest, "aaaabbbbccccddddeeeeffff00001111");
+  ASSERT_EQ(FailureLines().size(), 1u);
+  EXPECT_EQ(FailureLines()[0].find("aaaabbbb"), std::string::npos);
+}
+
 TEST_F(MainFrameTest, ResultsStillQueuedWhenTheWindowGoesAreReleased) {
   Open();
   qv::CMD_base* command = new qv::CmdQueryFundRsp;

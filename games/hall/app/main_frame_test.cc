@@ -107,9 +107,10 @@ class MainFrameTest : public ::testing::Test {
     qvc::SetMainWindowPoster(nullptr);
   }
 
-  // Makes the window; its first layout starts the hall and shows the login.
-  void Open() {
-    frame_ = new MainFrame(env_);
+  // Makes the window (`frame`, or a MainFrame of env_); its first layout starts the hall and
+  // shows the login.
+  void Open(MainFrame* frame = nullptr) {
+    frame_ = frame != nullptr ? frame : new MainFrame(env_);
     const std::string title = "main-frame-test-" + std::to_string(getpid());
     ASSERT_NE(frame_->Create(nullptr, title.c_str(), WS_VISIBLE, 0, 0, 0, kMainWindowWidth,
                              kMainWindowHeight),
@@ -151,6 +152,28 @@ class MainFrameTest : public ::testing::Test {
 uint32_t References(const qv::CMD_base* command) {
   return static_cast<const qv::CommonDeleteHandler*>(command->releaser)->count();
 }
+
+// A main window that records what reached its notify map and its OnClick.
+class NotifyRecordingFrame : public MainFrame {
+ public:
+  using MainFrame::MainFrame;
+  const skinui::NotifyMapEntry* GetMessageMap() const override {
+    static const skinui::NotifyMapEntry kMap[] = {
+        {"itemselect", "", skinui::NotifyFn(&NotifyRecordingFrame::Record)},
+        {"itemactivate", "", skinui::NotifyFn(&NotifyRecordingFrame::Record)},
+        {"windowinit", "", skinui::NotifyFn(&MainFrame::OnWindowInit)},
+        {nullptr, nullptr, nullptr}};
+    return kMap;
+  }
+  void OnClick(skinui::TNotifyUI& msg) override {
+    Record(msg);
+    MainFrame::OnClick(msg);
+  }
+  void Record(skinui::TNotifyUI& msg) {
+    seen.push_back(msg.sType + ":" + std::string(msg.pSender->GetName()));
+  }
+  std::vector<std::string> seen;
+};
 
 // The session's user (the recording gate's) is 10001; a reply may name another.
 qv::CMD_base* LoginReply(int result, const std::string& info, uint64_t user_id = 10001) {
@@ -420,6 +443,25 @@ TEST_F(MainFrameTest, EveryLoginAnswerKeepsTheDigestTheLoginSentAndNoLogShowsIt)
   EXPECT_EQ(account_.password_digest, "aaaabbbbccccddddeeeeffff00001111");
   ASSERT_EQ(FailureLines().size(), 1u);
   EXPECT_EQ(FailureLines()[0].find("aaaabbbb"), std::string::npos);
+}
+
+TEST_F(MainFrameTest, TheTreeIsPlanListInTheSkinAndOnlyItsItemSelectGoesOnToTheTree) {
+  auto* frame = new NotifyRecordingFrame(env_);
+  Open(frame);
+  skinui::CControlUI* tree = skinui::TestDriver::Find(*frame_, "plan_list");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree, frame_->plan_tree());
+  skinui::CControlUI* other = skinui::TestDriver::Find(*frame_, "NickNameText");
+  ASSERT_NE(other, nullptr);
+  skinui::CPaintManagerUI& pm = frame_->GetPaintManager();
+  for (const char* type : {"itemselect", "itemactivate", "click"}) {
+    pm.SendNotify(tree, type);   // the first to the tree's handler, the others dropped
+    pm.SendNotify(other, type);  // to the window's map or its OnClick
+  }
+  driver_.RunUntilIdle();
+  EXPECT_EQ(frame->seen, (std::vector<std::string>{"itemselect:NickNameText",
+                                                   "itemactivate:NickNameText",
+                                                   "click:NickNameText"}));
 }
 
 TEST_F(MainFrameTest, ResultsStillQueuedWhenTheWindowGoesAreReleased) {

@@ -131,7 +131,7 @@ TEST_F(HallWindowsTest, TheMainWindowMovesByItsTitleBarOnly) {
       {"the close button", "closebtn", {}, false},
       {"the maximise button", "maxbtn", {}, false},
       {"the nickname, below the band", "NickNameText", {}, false},
-      {"the plan tree", "PlanList", {}, false},
+      {"the plan tree", "plan_list", {}, false},
       {"a link button", "PayBT", {}, false},
   };
   for (const DragCase& c : cases) {

@@ -79,7 +79,7 @@ TEST_F(GroupBarTest, FirstRebuildMakesOneOptionPerGroupLikeTheTemplateAndChooses
     EXPECT_EQ(bar().FindOption(group), option);
   }
   EXPECT_EQ(bar().FindOption(8)->GetText(), "掼蛋");
-  EXPECT_FALSE(bar().IsGroupOption(host_->GetPaintManager().FindControl("PlanList")));
+  EXPECT_FALSE(bar().IsGroupOption(host_->GetPaintManager().FindControl("plan_list")));
 }
 
 TEST_F(GroupBarTest, RebuildsKeepOneOptionPerGroupAndTheChosenGroupWithoutASecondSwitch) {

@@ -141,9 +141,15 @@ std::string ProgramPath() {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-std::string ProgramFolder() {
+std::string GetProgramDir() {
   const std::string path = ProgramPath();
-  return path.empty() ? "." : DirName(path);
+  return JoinPath(path.empty() ? "." : DirName(path), "/");
+}
+
+std::string WithoutTrailingSlash(std::string_view dir) {
+  while (dir.size() > 1 && dir.back() == '/')
+    dir.remove_suffix(1);
+  return std::string(dir);
 }
 
 }  // namespace platform

@@ -36,7 +36,10 @@ std::string DirName(std::string_view path);
 // The running executable's own file (what a program that restarts itself starts again); empty
 // when it cannot be read.
 std::string ProgramPath();
-// The folder the running executable was started from (the program folder).
-std::string ProgramFolder();
+// The folder of the running executable (the program folder), ending in '/'; "./" when the
+// executable's file cannot be read.
+std::string GetProgramDir();
+// `dir` without the '/' at its end ("a/b/" -> "a/b"); the root stays "/".
+std::string WithoutTrailingSlash(std::string_view dir);
 
 }  // namespace platform

@@ -96,11 +96,24 @@ TEST(PathTest, JoinAndDirName) {
     EXPECT_EQ(DirName(c.path), c.dir) << c.path;
 }
 
-TEST(PathTest, ProgramFolderHoldsTheRunningExecutable) {
-  const std::string folder = ProgramFolder();
+TEST(PathTest, ProgramDirHoldsTheRunningExecutableAndEndsInASlash) {
+  const std::string folder = GetProgramDir();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.back(), '/');
+  EXPECT_NE(folder.substr(folder.size() - 2), "//");
   EXPECT_TRUE(DirectoryExists(folder));
-  EXPECT_TRUE(FileExists(JoinPath(folder, "platform_file_util_test")));
-  EXPECT_EQ(ProgramPath(), JoinPath(folder, "platform_file_util_test"));
+  EXPECT_EQ(ProgramPath(), folder + "platform_file_util_test");
+  EXPECT_TRUE(FileExists(ProgramPath()));
+}
+
+TEST(PathTest, WithoutTrailingSlashKeepsTheRoot) {
+  const struct {
+    const char* dir;
+    const char* without;
+  } cases[] = {{"/a/b/", "/a/b"}, {"/a/b//", "/a/b"}, {"/a/b", "/a/b"}, {"/", "/"}, {"./", "."},
+               {"", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(WithoutTrailingSlash(c.dir), c.without) << c.dir;
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ bool LiesBelow(const std::string& folder, const std::string& path) {
 }  // namespace
 
 PendingDeletions PendingDeletions::InProgramFolder() {
-  return PendingDeletions(JoinPath(ProgramFolder(), kPendingDeletionsFileName));
+  return PendingDeletions(JoinPath(GetProgramDir(), kPendingDeletionsFileName));
 }
 
 bool PendingDeletions::Add(const std::string& path) {

@@ -67,8 +67,8 @@ class GameList {
   GameList(const GameList&) = delete;
   GameList& operator=(const GameList&) = delete;
 
-  // The program's one list: the folder of the running executable, games updated by the
-  // program's update flow (UpdateFlow::Instance). Windows take it from their creator.
+  // The program's one list, of the folder of the running executable. Windows take the list from
+  // their creator, which joins it to the program's update flow; this one updates no game.
   static GameList& Instance();
 
   // Reads the list file. Attributes a "game" element lacks are added with their defaults

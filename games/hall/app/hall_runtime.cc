@@ -13,7 +13,7 @@ namespace hall {
 
 HallRuntime::HallRuntime(HallRuntimeOptions options)
     : options_(std::move(options)),
-      folder_(options_.program_folder.empty() ? platform::ProgramFolder()
+      folder_(options_.program_folder.empty() ? platform::GetProgramDir()
                                               : options_.program_folder),
       config_(std::make_unique<QConfig>(platform::JoinPath(folder_, kClientIniPath))) {}
 

@@ -84,12 +84,6 @@ pid_t PredecessorOf(int argc, char** argv) {
   return 0;
 }
 
-std::string ProgramPath() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,8 +111,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   skinui::SetBackend(&backend);
-  const std::string program_path = ProgramPath();
-  const std::string program_dir = platform::DirName(program_path);
+  const std::string program_path = platform::ProgramPath();
+  const std::string program_dir = platform::WithoutTrailingSlash(platform::GetProgramDir());
   skinui::CPaintManagerUI::SetResourcePath(program_dir);
   g_log_level = LogLevelFromEnvironment();
   GetLogSinkList().Add(&LogToStandardError);

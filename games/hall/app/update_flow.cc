@@ -141,15 +141,6 @@ UpdateFlow::~UpdateFlow() {
   Shutdown();
 }
 
-UpdateFlow& UpdateFlow::Instance() {
-  static UpdateFlow flow([] {
-    UpdateFlowEnvironment environment;
-    environment.program_dir = platform::ProgramFolder();
-    return environment;
-  }());
-  return flow;
-}
-
 void UpdateFlow::Log(const std::string& text) const {
   platform::FileSystem& fs =
       environment_.engine.fs != nullptr ? *environment_.engine.fs : platform::RealFileSystem();

@@ -118,11 +118,6 @@ class UpdateFlow {
   UpdateFlow(const UpdateFlow&) = delete;
   UpdateFlow& operator=(const UpdateFlow&) = delete;
 
-  // The program's flow, over the folder of the running executable. Windows and the start-up take
-  // it from their creator. The program calls its Shutdown before main returns, while the window
-  // library it posts through still exists.
-  static UpdateFlow& Instance();
-
   // --- window thread
   // The hall's own update; `ready` tells whether an update waits in <dir>/cache/Tarvix for the
   // applier (the start-up starts it).

@@ -12,7 +12,7 @@
 namespace hall {
 
 struct AccountRecord {
-  std::string account;
+  std::string account;                            // ANSI, as the login field holds it
   std::string clear_password;                     // UTF-8
   std::string password_digest;                    // as the login request carries it
   bool save_password = true;                      // overwritten at each successful login

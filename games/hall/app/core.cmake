@@ -1,8 +1,11 @@
 # What every hall window shares: the narrow gate interface, the account record and the lobby's
 # web links.
 tarvix_library(hall_app_core
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/lobby_links.cc
-  PUBLIC_LIBS gateclient_protocol gateclient_plan_list gateclient_config platform_web_link)
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/lobby_links.cc
+    ${CMAKE_CURRENT_LIST_DIR}/window_thread.cc
+  PUBLIC_LIBS gateclient_protocol gateclient_plan_list gateclient_config gateclient_handover
+              gateclient_log platform_web_link)
 
 tarvix_test(hall_app_core_test
   SOURCES

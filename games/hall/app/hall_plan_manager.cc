@@ -54,4 +54,11 @@ std::function<std::unique_ptr<qvc::PlanManager>(qvc::PlanTableEnv)> HallPlanMana
   };
 }
 
+std::function<std::unique_ptr<qvc::PlanManager>(qvc::PlanTableEnv, HWND)> HallPlanManagerFactory(
+    MyMatch& my_match) {
+  return [&my_match](qvc::PlanTableEnv env, HWND window) {
+    return std::make_unique<HallPlanManager>(std::move(env), my_match, PostToWindow(window));
+  };
+}
+
 }  // namespace hall

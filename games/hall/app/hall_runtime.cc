@@ -15,13 +15,24 @@ HallRuntime::HallRuntime(HallRuntimeOptions options)
     : options_(std::move(options)),
       folder_(options_.program_folder.empty() ? platform::GetProgramDir()
                                               : options_.program_folder),
+      poster_(options_.poster),
       config_(std::make_unique<QConfig>(platform::JoinPath(folder_, kClientIniPath))) {}
 
 HallRuntime::~HallRuntime() {
   Stop();
 }
 
+bool HallRuntime::Start(qvc::NetResultPoster* poster, HWND window) {
+  window_thread_.Check("HallRuntime::Start");
+  if (frame_ != nullptr)
+    return false;
+  poster_ = poster;
+  main_window_ = window;
+  return Start();
+}
+
 bool HallRuntime::Start() {
+  window_thread_.Check("HallRuntime::Start");
   if (frame_ != nullptr)
     return false;
   // The face of a user without one is drawn at random; every hall draws differently.
@@ -52,13 +63,17 @@ bool HallRuntime::Start() {
 
 void HallRuntime::Prepare(qvc::ClientFrame& frame) {
   // Results reach the window from the first one on.
-  qvc::SetMainWindowPoster(options_.poster);
+  qvc::SetMainWindowPoster(poster_);
   qvc::FramePlansOptions plans;
   plans.launcher = options_.launcher;
   plans.games = qvc::GameListFromConfig(*config_);
   plans.program_dir = folder_;
   plans.make_channel = options_.make_channel;
-  plans.make_manager = options_.make_manager;
+  if (options_.make_manager) {
+    plans.make_manager = [this](qvc::PlanTableEnv env) {
+      return options_.make_manager(std::move(env), main_window_);
+    };
+  }
   plans_ = std::make_unique<qvc::FramePlans>(frame, std::move(plans));
   catalogue_host_ = std::make_unique<qvc::GatePlanListHost>(frame.requests());
   catalogue_ = std::make_unique<qvc::PlanListCatalogue>(catalogue_host_.get(),
@@ -68,6 +83,7 @@ void HallRuntime::Prepare(qvc::ClientFrame& frame) {
 }
 
 void HallRuntime::Stop() {
+  window_thread_.Check("HallRuntime::Stop");
   if (frame_ == nullptr)
     return;
   // First the window: when this returns no post is under way and none follows.
@@ -90,22 +106,27 @@ int32_t HallRuntime::session_state() const {
   return frame_ != nullptr ? frame_->session().state() : 0;
 }
 
-void HallRuntime::SetCredentials(const std::string& account, const std::string& password) {
+void HallRuntime::SetCredentials(const std::string& ansi_account,
+                                 const std::string& utf8_password) {
+  window_thread_.Check("HallRuntime::SetCredentials");
   if (frame_ != nullptr)
-    frame_->session().SetCredentials(account, password);
+    frame_->session().SetCredentials(ansi_account, utf8_password);
 }
 
 void HallRuntime::StartLogin() {
+  window_thread_.Check("HallRuntime::StartLogin");
   if (frame_ != nullptr)
     frame_->requests().StartLogin();
 }
 
 void HallRuntime::SendThroughGate(qv::CMD_base& command) {
+  window_thread_.Check("HallRuntime::SendThroughGate");
   if (frame_ != nullptr)
     frame_->requests().SendThroughGate(command);
 }
 
 void HallRuntime::SendWrapped(qv::CMD_base& command) {
+  window_thread_.Check("HallRuntime::SendWrapped");
   if (frame_ == nullptr)
     return;
   qv::CmdTransferDataReq wrapper;
@@ -114,26 +135,31 @@ void HallRuntime::SendWrapped(qv::CMD_base& command) {
 }
 
 void HallRuntime::AddCommandFactory(uint16_t kind, qv::CommandFactory factory) {
+  window_thread_.Check("HallRuntime::AddCommandFactory");
   if (frame_ != nullptr)
     frame_->dispatch().AddFactory(kind, factory);
 }
 
 void HallRuntime::RequestMatchDetail(uint32_t plan_id) {
+  window_thread_.Check("HallRuntime::RequestMatchDetail");
   if (frame_ != nullptr)
     frame_->requests().RequestMatchDetail(plan_id);
 }
 
 void HallRuntime::RequestPlanDisplayUpdate(uint32_t plan_id) {
+  window_thread_.Check("HallRuntime::RequestPlanDisplayUpdate");
   if (frame_ != nullptr)
     frame_->requests().RequestPlanDisplayUpdate(plan_id);
 }
 
 void HallRuntime::SignUp(uint32_t plan_id) {
+  window_thread_.Check("HallRuntime::SignUp");
   if (frame_ != nullptr)
     frame_->requests().SignUp(plan_id);
 }
 
 void HallRuntime::SendJoinReq(uint32_t match_app_id, bool is_quit) {
+  window_thread_.Check("HallRuntime::SendJoinReq");
   if (frame_ != nullptr)
     frame_->requests().SendJoinReq(match_app_id, is_quit);
 }
@@ -160,8 +186,22 @@ qv::types::BaseUserInfo HallRuntime::base_info() const {
   return frame_ != nullptr ? frame_->session().base_info() : qv::types::BaseUserInfo();
 }
 
-qvc::PlanList* HallRuntime::catalogue() {
+const qvc::PlanList* HallRuntime::catalogue() const {
   return frame_ != nullptr ? qvc::PlanListInstance() : nullptr;
+}
+
+void HallRuntime::ShowCatalogueGroup(uint32_t group_id) {
+  window_thread_.Check("HallRuntime::ShowCatalogueGroup");
+  if (qvc::PlanList* list = frame_ != nullptr ? qvc::PlanListInstance() : nullptr) {
+    list->SetCurrentGroup(group_id);
+    list->RefreshPlans(true);
+  }
+}
+
+void HallRuntime::RefreshCatalogue() {
+  window_thread_.Check("HallRuntime::RefreshCatalogue");
+  if (qvc::PlanList* list = frame_ != nullptr ? qvc::PlanListInstance() : nullptr)
+    list->RefreshPlans(true);
 }
 
 }  // namespace hall

@@ -1,13 +1,14 @@
-// The hall runtime: what the main window starts when it is first laid out. It loads the hall's
-// settings (<program folder>/LobbyData/client.ini), makes the program's client frame (gate
-// addresses from <program folder>/LobbyData/addr.ini) with the plan manager its creator makes and
-// the match catalogue filed on it, hands the gate client's results to the main window's poster,
-// and is the windows' HallGate over all of it.
+// The hall runtime: built in main, started by the main window when it is first laid out. It
+// loads the hall's settings (<program folder>/LobbyData/client.ini), makes the program's client
+// frame (gate addresses from <program folder>/LobbyData/addr.ini) with the plan manager its
+// creator makes and the match catalogue filed on it, hands the gate client's results to the main
+// window's poster, and is the windows' HallGate over all of it.
 //
-// Threads: Start, Stop and the destructor on the window thread. The HallGate requests are made
-// on the window thread; its reads are copies (or the catalogue's locked reads) and safe while
-// the job thread writes. Stop is orderly: no post reaches the window afterwards, the client frame
-// is stopped, the games' tables are closed and the catalogue's refresh thread is joined.
+// Threads: the window thread is the one that built the runtime. Start, Stop, the destructor and
+// the HallGate requests come from it, and each checks so where it enters; the reads are copies
+// (or the catalogue's locked reads) and safe while the job thread writes. Stop is orderly: no
+// post reaches the window afterwards, the client frame is stopped, the games' tables are closed
+// and the catalogue's refresh thread is joined.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "games/hall/app/hall_gate.h"
+#include "games/hall/app/window_thread.h"
 #include "gateclient/client_frame/catalogue_glue.h"
 #include "gateclient/client_frame/frame_plans.h"
 #include "gateclient/client_frame/net_result.h"
@@ -29,10 +31,13 @@ namespace hall {
 struct HallRuntimeOptions {
   // Holds LobbyData/ and the games; empty: the folder of the running program.
   std::string program_folder;
-  // The main window's end of the hand-over; null: results are dropped (a hall without a window).
+  // The main window's end of the hand-over for Start(); null: results are dropped (a hall
+  // without a window). Start(poster, window) gives the window's own.
   qvc::NetResultPoster* poster = nullptr;
-  // Makes the program's plan manager (the hall's own, with its reactions); null: a plain one.
-  std::function<std::unique_ptr<qvc::PlanManager>(qvc::PlanTableEnv env)> make_manager;
+  // Makes the program's plan manager (the hall's own, with its reactions), posting to
+  // `main_window` (null when started without one); null: a plain one.
+  std::function<std::unique_ptr<qvc::PlanManager>(qvc::PlanTableEnv env, HWND main_window)>
+      make_manager;
   // Starts the games.
   platform::ProcessLauncher* launcher = &platform::SystemProcessLauncher();
   // Makes a game table's channel; null: the shared-memory channel.
@@ -56,12 +61,15 @@ class HallRuntime : public HallGate {
   HallRuntime(const HallRuntime&) = delete;
   HallRuntime& operator=(const HallRuntime&) = delete;
 
-  // Loads the settings and starts the gate client: the first connect follows 100 ms later.
-  // False when the program already has a client frame (one hall runtime per program) or the
-  // frame cannot start; a failed start leaves nothing running. REQUIRES: called once.
+  // Loads the settings and starts the gate client with the options' poster and no main window:
+  // the first connect follows 100 ms later. False when the program already has a client frame
+  // (one hall runtime per program) or the frame cannot start; a failed start leaves nothing
+  // running. REQUIRES: called once.
   bool Start();
-  // The orderly end; idempotent. Not from the job thread.
-  void Stop();
+  // HallGate: the same, the results going to `poster` and the plan manager's notices to `window`.
+  bool Start(qvc::NetResultPoster* poster, HWND window) override;
+  // The orderly end; idempotent.
+  void Stop() override;
 
   bool running() const { return frame_ != nullptr; }
   // The settings as loaded by Start (the defaults before it).
@@ -72,7 +80,7 @@ class HallRuntime : public HallGate {
   int32_t session_state() const;
 
   // --- HallGate
-  void SetCredentials(const std::string& account, const std::string& password) override;
+  void SetCredentials(const std::string& ansi_account, const std::string& utf8_password) override;
   void StartLogin() override;
   void SendThroughGate(qv::CMD_base& command) override;
   void SendWrapped(qv::CMD_base& command) override;
@@ -86,14 +94,20 @@ class HallRuntime : public HallGate {
   std::string password_digest() const override;
   uint64_t user_id() const override;
   qv::types::BaseUserInfo base_info() const override;
-  qvc::PlanList* catalogue() override;
+  const qvc::PlanList* catalogue() const override;
+  void ShowCatalogueGroup(uint32_t group_id) override;
+  void RefreshCatalogue() override;
 
  private:
   // Files the plan manager and the catalogue on the new frame, before it starts.
   void Prepare(qvc::ClientFrame& frame);
 
   const HallRuntimeOptions options_;
+  const WindowThreadCheck window_thread_;
   const std::string folder_;
+  // What the running frame posts to: from the options, or from Start(poster, window).
+  qvc::NetResultPoster* poster_;
+  HWND main_window_ = nullptr;
   std::unique_ptr<QConfig> config_;
   // Built by Prepare, in this order; let go in the reverse order by Stop.
   std::unique_ptr<qvc::FramePlans> plans_;

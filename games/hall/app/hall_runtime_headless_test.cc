@@ -3,7 +3,9 @@
 // waiting: every answer is handled at the next step.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "client/client.pb.h"
 #include "client/hallclient.pb.h"
@@ -68,6 +70,27 @@ class HallRuntimeHeadlessTest : public ::testing::Test {
   testing::QueuedPoster window_;
   std::unique_ptr<HallRuntime> runtime_;
 };
+
+using HallRuntimeHeadlessDeathTest = HallRuntimeHeadlessTest;
+
+TEST_F(HallRuntimeHeadlessDeathTest, RequestsFromAnotherThreadThanTheWindowsEndTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* call;
+    std::function<void(HallGate&)> make;
+  } cases[] = {
+      {"StartLogin", [](HallGate& gate) { gate.StartLogin(); }},
+      {"SetCredentials", [](HallGate& gate) { gate.SetCredentials("dora", "pa55"); }},
+      {"SignUp", [](HallGate& gate) { gate.SignUp(7); }},
+      {"ShowCatalogueGroup", [](HallGate& gate) { gate.ShowCatalogueGroup(21); }},
+      {"Stop", [](HallGate& gate) { gate.Stop(); }},
+  };
+  for (const auto& c : cases) {
+    // On the window thread the call is taken (the runtime is not running: it goes nowhere).
+    c.make(*runtime_);
+    EXPECT_DEATH(std::thread([&] { c.make(*runtime_); }).join(), "") << c.call;
+  }
+}
 
 TEST_F(HallRuntimeHeadlessTest, LogsInAndFillsTheCatalogueStepByStep) {
   HallGate& gate = *runtime_;

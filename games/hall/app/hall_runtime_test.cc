@@ -112,7 +112,7 @@ TEST_F(HallRuntimeTest, LogsInThroughTheHallGateFillsTheCatalogueAndStopsWithNot
   const size_t threads_before = ThreadCount();
   qvc::PlanManager* made = nullptr;
   HallRuntimeOptions options = Options(&window);
-  options.make_manager = [&](qvc::PlanTableEnv env) {
+  options.make_manager = [&](qvc::PlanTableEnv env, HWND) {
     auto manager = std::make_unique<qvc::PlanManager>(std::move(env));
     made = manager.get();
     return manager;
@@ -147,7 +147,7 @@ TEST_F(HallRuntimeTest, LogsInThroughTheHallGateFillsTheCatalogueAndStopsWithNot
   // The AuthInfo after the login starts the catalogue; its replies reach the plan list and the
   // window.
   ASSERT_TRUE(WaitUntil([&] { return hall_gate.catalogue() != nullptr; }));
-  qvc::PlanList* list = hall_gate.catalogue();
+  const qvc::PlanList* list = hall_gate.catalogue();
   EXPECT_EQ(list, qvc::PlanListInstance());
   ASSERT_TRUE(WaitUntil([&] {
     return list->Read([](const qvc::PlanList::View& view) {

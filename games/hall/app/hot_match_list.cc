@@ -30,7 +30,7 @@ HotMatchList::HotMatchList(skinui::CPaintManagerUI* manager, PlanViewLinks links
 HotMatchList::~HotMatchList() = default;
 
 void HotMatchList::Refresh() {
-  qvc::PlanList* catalogue = links_.gate != nullptr ? links_.gate->catalogue() : nullptr;
+  const qvc::PlanList* catalogue = links_.gate != nullptr ? links_.gate->catalogue() : nullptr;
   if (catalogue == nullptr)
     return;
   std::vector<HotPick> picks = catalogue->Read([](const qvc::PlanList::View& view) {
@@ -78,7 +78,7 @@ void HotMatchList::Refresh() {
 }
 
 void HotMatchList::FillRow(HotRow& row) {
-  qvc::PlanList* catalogue = links_.gate != nullptr ? links_.gate->catalogue() : nullptr;
+  const qvc::PlanList* catalogue = links_.gate != nullptr ? links_.gate->catalogue() : nullptr;
   if (catalogue == nullptr || row.row == nullptr)
     return;
   struct Texts {

@@ -125,6 +125,7 @@ void LoginDialog::OpenLobbyLink(const char* key) {
 }
 
 bool LoginDialog::CheckLogonInput() {
+  // The fields hold ANSI text; the account stays so, the password travels as UTF-8.
   const std::string account = TextOf(account_edit_);
   const std::string password = TextOf(password_edit_);
   if (OutOfRange(password)) {

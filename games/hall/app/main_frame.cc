@@ -13,6 +13,7 @@
 #include "games/hall/app/hall_plan_manager.h"
 #include "games/hall/app/hot_match_list.h"
 #include "games/hall/app/lobby_links.h"
+#include "games/hall/app/login_dialog.h"
 #include "games/hall/app/login_result.h"
 #include "games/hall/app/plan_views.h"
 #include "games/hall/app/ui_left_group.h"
@@ -81,9 +82,8 @@ const skinui::NotifyMapEntry* MainFrame::GetMessageMap() const {
 }
 
 PlanViewLinks MainFrame::ViewLinks() {
-  // The views reach the gate through the window: it exists only once the hall has started.
   PlanViewLinks links;
-  links.gate = &views_gate_;
+  links.gate = env_.gate;
   links.my_match = env_.my_match;
   links.clock = env_.clock;
   links.account = env_.account;
@@ -123,14 +123,15 @@ void MainFrame::OnWindowInit(skinui::TNotifyUI&) {
   started_ = true;
   // StartHall: the random faces differ from run to run.
   std::srand(static_cast<unsigned>(env_.clock->WallSeconds() + env_.clock->TickCount()));
-  gate_ = env_.start_hall ? env_.start_hall(this, GetHWND()) : nullptr;
+  if (env_.gate != nullptr && env_.gate->Start(this, GetHWND()))
+    gate_ = env_.gate;
   if (gate_ != nullptr) {
     gate_->AddCommandFactory(cmd::kKindCaptcha, &qv::CreateCaptchaCommand);
     signup_ = SignupEnv{gate_, env_.my_match, env_.check_game_version, GetHWND()};
-    views_gate_.SetTarget(gate_);
   }
-  const UINT login = (gate_ != nullptr && env_.show_login) ? env_.show_login(GetHWND(), *gate_) : 2;
-  if (login == 2)
+  const UINT login =
+      (gate_ != nullptr && env_.show_login) ? env_.show_login(GetHWND(), *gate_) : kLoginQuit;
+  if (login == kLoginQuit)
     Close(1);
 }
 
@@ -145,9 +146,8 @@ LRESULT MainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void MainFrame::StopResults() {
-  views_gate_.SetTarget(nullptr);
-  if (env_.stop_hall)
-    env_.stop_hall();
+  if (env_.gate != nullptr)
+    env_.gate->Stop();
   gate_ = nullptr;
   results_.Stop();
 }
@@ -375,8 +375,8 @@ void MainFrame::OnJoinRsp(qv::CMD_base* command) {
     plan_rows_.RefreshPlanRow(HallPlanId(reply.plan_id()));
   if (hot_list_ != nullptr)
     hot_list_->Refresh();
-  if (qvc::PlanList* catalogue = gate_ != nullptr ? gate_->catalogue() : nullptr)
-    catalogue->RefreshPlans(true);
+  if (gate_ != nullptr)
+    gate_->RefreshCatalogue();
 }
 
 void MainFrame::OnMatchPrize(qv::CMD_base* command) {

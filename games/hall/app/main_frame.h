@@ -9,6 +9,9 @@
 // destroyed; records still queued then are finished by the window, so none is lost or leaked.
 //
 // Window thread only, except PostToMainWindow (any thread).
+//
+// Its first layout starts the gate it is given; every view is built with that gate before it
+// runs, and reads nothing from it until it does.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +19,6 @@
 #include <memory>
 #include <string>
 
-#include "games/hall/app/forwarding_hall_gate.h"
 #include "games/hall/app/plan_tree_presenter.h"
 #include "games/hall/app/result_hand_over.h"
 #include "games/hall/app/signup_flow.h"
@@ -53,12 +55,11 @@ struct MainFrameEnv {
   ProcessReqWinRegistry* result_windows = nullptr;
   platform::WebLinkOpener* links = nullptr;
   const platform::Clock* clock = &platform::SystemClock();
-  // Starts the hall runtime (settings, the hall's plan manager, the gate client) with the window's
-  // poster and handle; the gate it returns lives until stop_hall. Null: the runtime did not start.
-  std::function<HallGate*(qvc::NetResultPoster* poster, HWND window)> start_hall;
-  // Ends the runtime: no result is posted afterwards and its threads are joined. Idempotent.
-  std::function<void()> stop_hall;
-  // The login dialog, modal: 1 when a login was started, 2 when the user left.
+  // The hall runtime, not started: the window starts it at its first layout with its poster and
+  // handle, and stops it when it is destroyed. The views hold it from the start (it is empty
+  // until it runs). Null: the hall never starts.
+  HallGate* gate = nullptr;
+  // The login dialog, modal: kLoginStarted or kLoginQuit.
   std::function<UINT(HWND owner, HallGate& gate)> show_login;
   // The game list, loaded after each successful login, and its version check for sign-ups.
   std::function<void()> load_game_list;
@@ -142,12 +143,11 @@ class MainFrame : public skinui::WindowImplBase, public qvc::NetResultPoster {
   FunctionArray<MainFrame, 100> hall_table_;
   FunctionArray<MainFrame, 48> match_table_;
   HotMatchList* hot_list_ = nullptr;  // owned by the window's tree
-  HallGate* gate_ = nullptr;          // from start_hall, until stop_hall
+  HallGate* gate_ = nullptr;          // env_.gate while it runs
   SignupEnv signup_;
   bool started_ = false;
   bool maximized_ = false;
-  ForwardingHallGate views_gate_;  // what the views reach the gate through
-  PlanTreePresenter plan_rows_;    // what the plan tree shows, from the catalogue
+  PlanTreePresenter plan_rows_;  // what the plan tree shows, from the catalogue
   ResultHandOver results_;
 };
 

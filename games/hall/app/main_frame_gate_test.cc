@@ -109,22 +109,11 @@ class MainFrameGateTest : public ::testing::Test {
     env_.accounts = &accounts_;
     env_.links = &links_;
     // The composition of the program itself (tarvix_main.cc), over this test's folders.
-    env_.start_hall = [this](qvc::NetResultPoster* poster, HWND window) -> HallGate* {
-      HallRuntimeOptions options;
-      options.program_folder = program_;
-      options.poster = poster;
-      options.make_manager = HallPlanManagerFactory(my_match_, PostToWindow(window));
-      runtime_ = std::make_unique<HallRuntime>(options);
-      if (!runtime_->Start()) {
-        runtime_.reset();
-        return nullptr;
-      }
-      return runtime_.get();
-    };
-    env_.stop_hall = [this] {
-      if (runtime_ != nullptr)
-        runtime_->Stop();
-    };
+    HallRuntimeOptions options;
+    options.program_folder = program_;
+    options.make_manager = HallPlanManagerFactory(my_match_);
+    runtime_ = std::make_unique<HallRuntime>(options);
+    env_.gate = runtime_.get();
     env_.show_login = [this](HWND owner, HallGate& gate) -> UINT {
       LoginServices services;
       services.gate = &gate;

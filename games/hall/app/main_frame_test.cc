@@ -13,6 +13,7 @@
 #include "games/hall/app/account_record.h"
 #include "games/hall/app/account_store.h"
 #include "games/hall/app/hall_plan_manager.h"
+#include "games/hall/app/login_dialog.h"
 #include "games/hall/app/my_match.h"
 #include "games/hall/app/testing/plan_catalogue.h"
 #include "games/hall/app/testing/recording_hall_gate.h"
@@ -75,15 +76,7 @@ class MainFrameTest : public ::testing::Test {
     env.accounts = accounts_.get();
     env.links = &links_;
     env.clock = &clock_;
-    env.start_hall = [this](qvc::NetResultPoster* poster, HWND) -> HallGate* {
-      ++starts_;
-      qvc::SetMainWindowPoster(poster);
-      return &gate_;
-    };
-    env.stop_hall = [this] {
-      ++stops_;
-      qvc::SetMainWindowPoster(nullptr);
-    };
+    env.gate = &gate_;
     env.show_login = [this](HWND, HallGate&) -> UINT { return login_answer_; };
     env.load_game_list = [this] { ++game_list_loads_; };
     env.close_progress_window = [this] { ++progress_closes_; };
@@ -145,8 +138,7 @@ class MainFrameTest : public ::testing::Test {
   MainFrame* frame_ = nullptr;
   UINT login_answer_ = 1;
   bool restart_works_ = false;
-  int starts_ = 0, stops_ = 0, game_list_loads_ = 0, progress_closes_ = 0, restarts_ = 0,
-      abouts_ = 0;
+  int game_list_loads_ = 0, progress_closes_ = 0, restarts_ = 0, abouts_ = 0;
 };
 
 uint32_t References(const qv::CMD_base* command) {
@@ -187,7 +179,8 @@ qv::CMD_base* LoginReply(int result, const std::string& info, uint64_t user_id =
 
 TEST_F(MainFrameTest, FirstLayoutStartsTheHallOnceAndFilesTheCaptchaKind) {
   Open();
-  EXPECT_EQ(starts_, 1);
+  EXPECT_EQ(gate_.starts(), 1);
+  EXPECT_EQ(gate_.started_window(), frame_->GetHWND());
   ASSERT_EQ(gate_.RequestsOf("factory").size(), 1u);
   EXPECT_EQ(gate_.RequestsOf("factory")[0].kind, qv::cmd::kKindCaptcha);
   EXPECT_NE(gate_.FactoryOf(qv::cmd::kKindCaptcha), nullptr);
@@ -198,6 +191,24 @@ TEST_F(MainFrameTest, FirstLayoutStartsTheHallOnceAndFilesTheCaptchaKind) {
   EXPECT_NE(frame_->hot_list(), nullptr);
 }
 
+TEST_F(MainFrameTest, AHallThatCannotStartClosesTheWindowWithoutALogin) {
+  gate_.SetStartWorks(false);
+  int logins = 0;
+  env_.show_login = [&](HWND, HallGate&) -> UINT {
+    ++logins;
+    return kLoginStarted;
+  };
+  frame_ = new MainFrame(env_);
+  const HWND window = frame_->Create(nullptr, "main-frame-test-no-start", WS_VISIBLE, 0);
+  ASSERT_NE(window, nullptr);
+  frame_ = nullptr;  // deleted with its window
+  EXPECT_FALSE(driver_.RunUntilIdle());
+  EXPECT_FALSE(skinui::IsWindow(window));
+  EXPECT_EQ(gate_.starts(), 1);
+  EXPECT_EQ(logins, 0);
+  EXPECT_TRUE(gate_.RequestsOf("factory").empty());
+}
+
 TEST_F(MainFrameTest, LeavingTheLoginDialogClosesTheWindowAndStopsTheHall) {
   login_answer_ = 2;
   frame_ = new MainFrame(env_);
@@ -206,7 +217,7 @@ TEST_F(MainFrameTest, LeavingTheLoginDialogClosesTheWindowAndStopsTheHall) {
   frame_ = nullptr;                      // deleted with its window
   EXPECT_FALSE(driver_.RunUntilIdle());  // and the hall's loop is asked to end
   EXPECT_FALSE(skinui::IsWindow(window));
-  EXPECT_EQ(stops_, 1);
+  EXPECT_EQ(gate_.stops(), 1);
   EXPECT_FALSE(qvc::HasMainWindow());
 }
 
@@ -459,9 +470,9 @@ TEST_F(MainFrameTest, TheTreeIsPlanListInTheSkinAndOnlyItsItemSelectGoesOnToTheT
     pm.SendNotify(other, type);  // to the window's map or its OnClick
   }
   driver_.RunUntilIdle();
-  EXPECT_EQ(frame->seen, (std::vector<std::string>{"itemselect:NickNameText",
-                                                   "itemactivate:NickNameText",
-                                                   "click:NickNameText"}));
+  EXPECT_EQ(frame->seen,
+            (std::vector<std::string>{"itemselect:NickNameText", "itemactivate:NickNameText",
+                                      "click:NickNameText"}));
 }
 
 TEST_F(MainFrameTest, ResultsStillQueuedWhenTheWindowGoesAreReleased) {
@@ -474,7 +485,7 @@ TEST_F(MainFrameTest, ResultsStillQueuedWhenTheWindowGoesAreReleased) {
   ASSERT_EQ(References(command), 2u);
   frame_->DestroyWindow();
   frame_ = nullptr;
-  EXPECT_EQ(stops_, 1);
+  EXPECT_EQ(gate_.stops(), 1);
   EXPECT_FALSE(qvc::HasMainWindow());
   EXPECT_EQ(References(command), 1u);
   driver_.RunUntilIdle();
@@ -578,7 +589,8 @@ TEST_F(MainFrameTest, TheCataloguesAnswersFillTheBarAndTheTree) {
   EXPECT_EQ(ItemRows(*frame_->plan_tree()), (std::vector<uint32_t>{102, 101, 103}));
 
   // A plan answer for the shown group shows that list again: a row that stays keeps its place.
-  fixture.SetPlans(7, 121, {{.plan_id = 102, .name = "九人赛"}, {.plan_id = 104, .name = "四人赛"}});
+  fixture.SetPlans(7, 121,
+                   {{.plan_id = 102, .name = "九人赛"}, {.plan_id = 104, .name = "四人赛"}});
   auto* plans = new qv::CmdAllPlanRsp;
   plans->message.set_group_id(7);
   plans->message.set_list_id(121);

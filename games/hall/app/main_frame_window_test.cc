@@ -60,11 +60,7 @@ class HallWindowsTest : public ::testing::Test {
     env.program_dir = folder_.path();
     env.my_match = &my_match_;
     env.account = &account_;
-    env.start_hall = [this](qvc::NetResultPoster* poster, HWND) -> HallGate* {
-      qvc::SetMainWindowPoster(poster);
-      return &gate_;
-    };
-    env.stop_hall = [] { qvc::SetMainWindowPoster(nullptr); };
+    env.gate = &gate_;
     env.show_login = [](HWND, HallGate& gate) -> UINT {
       gate.StartLogin();
       return kLoginStarted;

@@ -40,16 +40,14 @@ std::vector<uint32_t> ListsOfGroupLocked(const qvc::PlanList::View& view, uint32
 PlanTreePresenter::PlanTreePresenter(const PlanViewLinks& links, UIPlanList* tree)
     : links_(links), tree_(tree) {}
 
-qvc::PlanList* PlanTreePresenter::catalogue() const {
+const qvc::PlanList* PlanTreePresenter::catalogue() const {
   return links_.gate != nullptr ? links_.gate->catalogue() : nullptr;
 }
 
 void PlanTreePresenter::ShowGroup(uint32_t group_id) {
-  qvc::PlanList* list = catalogue();
-  if (list != nullptr) {
-    list->SetCurrentGroup(group_id);
-    list->RefreshPlans(true);
-  }
+  if (links_.gate != nullptr)
+    links_.gate->ShowCatalogueGroup(group_id);
+  const qvc::PlanList* list = catalogue();
   if (tree_ == nullptr)
     return;
   tree_->SetCurrentGroup(group_id);

@@ -64,7 +64,7 @@ class PlanTreePresenter {
   std::vector<PlanRow> ListRows(uint32_t group_id, uint32_t list_id) const;
 
  private:
-  qvc::PlanList* catalogue() const;
+  const qvc::PlanList* catalogue() const;
 
   PlanViewLinks links_;
   UIPlanList* tree_;

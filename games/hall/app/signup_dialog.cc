@@ -100,7 +100,7 @@ void SignupDialog::OnFinalMessage(HWND hwnd) {
 }
 
 void SignupDialog::Fill() {
-  qvc::PlanList* catalogue = gate_.catalogue();
+  const qvc::PlanList* catalogue = gate_.catalogue();
   if (catalogue == nullptr)
     return;
   const auto plan = catalogue->FindPlan(plan_id_);

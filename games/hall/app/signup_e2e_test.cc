@@ -59,10 +59,12 @@ TEST(SignupEndToEndTest, TheDialogSignsUpAndTheNextPressWithdraws) {
   HallRuntimeOptions options;
   options.program_folder = folder.path();
   options.poster = &window;
-  options.make_manager = HallPlanManagerFactory(my_match, [&](UINT message, WPARAM, LPARAM) {
-    gate_closed += message == WM_GATE_CLOSED;
-    return true;
-  });
+  options.make_manager = [&](qvc::PlanTableEnv env, HWND) {
+    return HallPlanManagerFactory(my_match, [&](UINT message, WPARAM, LPARAM) {
+      gate_closed += message == WM_GATE_CLOSED;
+      return true;
+    })(std::move(env));
+  };
   HallRuntime runtime(options);
   ASSERT_TRUE(runtime.Start());
   ASSERT_NE(dynamic_cast<HallPlanManager*>(runtime.plan_manager()), nullptr);
@@ -76,7 +78,7 @@ TEST(SignupEndToEndTest, TheDialogSignsUpAndTheNextPressWithdraws) {
     });
   };
   ASSERT_TRUE(drained([&] {
-    qvc::PlanList* list = runtime.catalogue();
+    const qvc::PlanList* list = runtime.catalogue();
     return list != nullptr && list->FindPlan(kPlan).has_value() &&
            list->FindStartPoints(kPlan).has_value();
   }));

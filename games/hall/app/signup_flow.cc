@@ -12,7 +12,7 @@ constexpr DWORD kSignupDialogStyle = 0x96C80000;
 }  // namespace
 
 void BeginSignup(const SignupEnv& env, uint32_t plan_id) {
-  qvc::PlanList* catalogue = env.gate->catalogue();
+  const qvc::PlanList* catalogue = env.gate->catalogue();
   if (catalogue == nullptr)
     return;
   const auto plan = catalogue->FindPlan(plan_id);

@@ -15,9 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "games/hall/app/about_box.h"
 #include "games/hall/app/account_record.h"
@@ -84,6 +82,113 @@ pid_t PredecessorOf(int argc, char** argv) {
   return 0;
 }
 
+// Where the program lives: its own file (started again by a restart) and its folder (skins,
+// LobbyData/, the games), without a trailing separator.
+struct ProgramFiles {
+  std::string path = platform::ProgramPath();
+  std::string dir = platform::WithoutTrailingSlash(platform::GetProgramDir());
+};
+
+// Starts a new hall that begins once this one has ended.
+bool RestartHall(const ProgramFiles& program, platform::ProcessLauncher& launcher) {
+  platform::LaunchOptions options;
+  options.program = program.path;
+  options.args = {kAfterSwitch, std::to_string(::getpid())};
+  options.working_dir = program.dir;
+  std::string error;
+  return launcher.Launch(options, &error) != nullptr;
+}
+
+// The program-wide objects, made in this order and destroyed in the reverse one.
+class Hall {
+ public:
+  Hall(const ProgramFiles& program, platform::ProcessLauncher& launcher)
+      : program_(program),
+        launcher_(launcher),
+        updates_(UpdateEnvironment()),
+        games_(program.dir,
+               [this](const hall::GameRecord& game) { return updates_.UpdateGame(game); }),
+        accounts_(platform::RegistryStore::User(), hall::AccountStore::DefaultIniFolder()),
+        runtime_(RuntimeOptions()) {}
+
+  // The start-up, until the main window has gone; then the orderly end: the gate client stops
+  // (the games' channels close, so they hear of it) and every thread is joined before the
+  // objects they use go.
+  void Run() {
+    hall::CHallApp app(AppEnvironment());
+    app.InitInstance();
+    runtime_.Stop();
+    updates_.Shutdown();
+  }
+
+ private:
+  hall::UpdateFlowEnvironment UpdateEnvironment() const {
+    hall::UpdateFlowEnvironment env;
+    env.program_dir = program_.dir;
+    env.launcher = &launcher_;
+    return env;
+  }
+
+  hall::HallRuntimeOptions RuntimeOptions() {
+    hall::HallRuntimeOptions options;
+    options.program_folder = program_.dir;
+    options.make_manager = hall::HallPlanManagerFactory(my_match_);
+    options.launcher = &launcher_;
+    return options;
+  }
+
+  UINT ShowLogin(HWND owner, hall::HallGate& gate) {
+    hall::LoginServices services;
+    services.gate = &gate;
+    services.account = &account_;
+    services.store = &accounts_;
+    services.links = &links_;
+    services.program_dir = program_.dir;
+    services.clock = &platform::SystemClock();
+    services.captcha_throttle = &captcha_throttle_;
+    return hall::ShowLoginDialog(owner, services);
+  }
+
+  hall::MainFrameEnv FrameEnvironment() {
+    hall::MainFrameEnv env;
+    env.program_dir = program_.dir;
+    env.my_match = &my_match_;
+    env.account = &account_;
+    env.accounts = &accounts_;
+    env.links = &links_;
+    env.gate = &runtime_;
+    env.show_login = [this](HWND owner, hall::HallGate& gate) { return ShowLogin(owner, gate); };
+    env.load_game_list = [this] { games_.LoadGameList(); };
+    env.check_game_version = games_.VersionCheck();
+    env.close_progress_window = [this] { updates_.CloseProgressWindow(); };
+    env.restart_hall = [this] { return RestartHall(program_, launcher_); };
+    env.show_about = &hall::ShowAboutBox;
+    return env;
+  }
+
+  hall::HallAppEnvironment AppEnvironment() {
+    hall::HallAppEnvironment env;
+    env.program_path = program_.path;
+    env.launcher = &launcher_;
+    env.check_hall_update = [this](bool& ready) { updates_.CheckHallUpdate(ready); };
+    env.make_main_frame = [this]() -> skinui::CWindowWnd* {
+      return new hall::MainFrame(FrameEnvironment());
+    };
+    return env;
+  }
+
+  const ProgramFiles& program_;
+  platform::ProcessLauncher& launcher_;
+  platform::WebLinkOpener& links_ = platform::SystemWebLinkOpener();
+  hall::UpdateFlow updates_;
+  hall::GameList games_;
+  hall::MyMatch my_match_;
+  hall::AccountRecord account_;
+  hall::AccountStore accounts_;
+  hall::CaptchaThrottle captcha_throttle_;
+  hall::HallRuntime runtime_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,91 +216,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   skinui::SetBackend(&backend);
-  const std::string program_path = platform::ProgramPath();
-  const std::string program_dir = platform::WithoutTrailingSlash(platform::GetProgramDir());
-  skinui::CPaintManagerUI::SetResourcePath(program_dir);
+  const ProgramFiles program;
+  skinui::CPaintManagerUI::SetResourcePath(program.dir);
   g_log_level = LogLevelFromEnvironment();
   GetLogSinkList().Add(&LogToStandardError);
   curl_global_init(CURL_GLOBAL_ALL);
 
-  {
-    hall::UpdateFlowEnvironment update_env;
-    update_env.program_dir = program_dir;
-    update_env.launcher = &launcher;
-    hall::UpdateFlow updates(update_env);
-    hall::GameList games(
-        program_dir, [&updates](const hall::GameRecord& game) { return updates.UpdateGame(game); });
-    hall::MyMatch my_match;
-    hall::AccountRecord account;
-    hall::AccountStore accounts(platform::RegistryStore::User(),
-                                hall::AccountStore::DefaultIniFolder());
-    hall::CaptchaThrottle captcha_throttle;
-    platform::WebLinkOpener& links = platform::SystemWebLinkOpener();
-    std::unique_ptr<hall::HallRuntime> runtime;
+  Hall(program, launcher).Run();
 
-    hall::MainFrameEnv frame_env;
-    frame_env.program_dir = program_dir;
-    frame_env.my_match = &my_match;
-    frame_env.account = &account;
-    frame_env.accounts = &accounts;
-    frame_env.links = &links;
-    frame_env.start_hall = [&](qvc::NetResultPoster* poster, HWND window) -> hall::HallGate* {
-      hall::HallRuntimeOptions options;
-      options.program_folder = program_dir;
-      options.poster = poster;
-      options.make_manager = hall::HallPlanManagerFactory(my_match, hall::PostToWindow(window));
-      options.launcher = &launcher;
-      runtime = std::make_unique<hall::HallRuntime>(options);
-      if (!runtime->Start()) {
-        runtime.reset();
-        return nullptr;
-      }
-      return runtime.get();
-    };
-    frame_env.stop_hall = [&runtime] {
-      if (runtime != nullptr)
-        runtime->Stop();
-    };
-    frame_env.show_login = [&](HWND owner, hall::HallGate& gate) -> UINT {
-      hall::LoginServices services;
-      services.gate = &gate;
-      services.account = &account;
-      services.store = &accounts;
-      services.links = &links;
-      services.program_dir = program_dir;
-      services.clock = &platform::SystemClock();
-      services.captcha_throttle = &captcha_throttle;
-      return hall::ShowLoginDialog(owner, services);
-    };
-    frame_env.load_game_list = [&games] { games.LoadGameList(); };
-    frame_env.check_game_version = games.VersionCheck();
-    frame_env.close_progress_window = [&updates] { updates.CloseProgressWindow(); };
-    frame_env.restart_hall = [&] {
-      platform::LaunchOptions options;
-      options.program = program_path;
-      options.args = {kAfterSwitch, std::to_string(::getpid())};
-      options.working_dir = program_dir;
-      std::string error;
-      return launcher.Launch(options, &error) != nullptr;
-    };
-    frame_env.show_about = &hall::ShowAboutBox;
-
-    hall::HallAppEnvironment app_env;
-    app_env.program_path = program_path;
-    app_env.launcher = &launcher;
-    app_env.check_hall_update = [&updates](bool& ready) { updates.CheckHallUpdate(ready); };
-    app_env.make_main_frame = [&frame_env]() -> skinui::CWindowWnd* {
-      return new hall::MainFrame(frame_env);
-    };
-    hall::CHallApp app(app_env);
-
-    app.InitInstance();
-
-    // The orderly end: the gate client stops (the games' channels close, so they hear of it)
-    // and every thread is joined before the objects they use go.
-    runtime.reset();
-    updates.Shutdown();
-  }
   curl_global_cleanup();
   skinui::CPaintManagerUI::Term();
   skinui::SetBackend(nullptr);

@@ -86,7 +86,8 @@ void UILeftGroup::Rebuild() {
     look = static_cast<const skinui::COptionUI*>(found->GetInterface("Option"));
   }
   std::vector<std::pair<uint32_t, std::string>> groups;
-  if (qvc::PlanList* catalogue = links_.gate != nullptr ? links_.gate->catalogue() : nullptr) {
+  if (const qvc::PlanList* catalogue =
+          links_.gate != nullptr ? links_.gate->catalogue() : nullptr) {
     groups = catalogue->Read([](const qvc::PlanList::View& view) {
       std::vector<std::pair<uint32_t, std::string>> out;
       for (const qvc::PlanGroupRecord& group : view.groups())

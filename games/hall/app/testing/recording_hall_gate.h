@@ -19,8 +19,10 @@ class RecordingHallGate : public HallGate {
     Request() = default;
     explicit Request(std::string kind) : what(std::move(kind)) {}
     std::string what;       // "credentials", "login", "through_gate", "wrapped", "detail",
-                            // "display", "signup", "join", "factory"
+                            // "display", "signup", "join", "factory", "show_group",
+                            // "refresh_catalogue"
     uint32_t plan_id = 0;   // detail, display, signup
+    uint32_t group_id = 0;  // show_group
     uint32_t app_id = 0;    // join: the match service
     bool is_quit = false;   // join
     uint16_t kind = 0;      // through_gate, wrapped, factory
@@ -31,10 +33,23 @@ class RecordingHallGate : public HallGate {
     std::string password;   // credentials
   };
 
-  void SetCredentials(const std::string& account, const std::string& password) override {
+  // Start hands the window's poster to the hand-over, as the runtime does; Stop takes it back.
+  bool Start(qvc::NetResultPoster* poster, HWND window) override {
+    ++starts_;
+    started_window_ = window;
+    if (!start_works_)
+      return false;
+    qvc::SetMainWindowPoster(poster);
+    return true;
+  }
+  void Stop() override {
+    ++stops_;
+    qvc::SetMainWindowPoster(nullptr);
+  }
+  void SetCredentials(const std::string& ansi_account, const std::string& utf8_password) override {
     Request r{"credentials"};
-    r.account = account;
-    r.password = password;
+    r.account = ansi_account;
+    r.password = utf8_password;
     requests_.push_back(std::move(r));
   }
   void StartLogin() override { requests_.push_back(Request{"login"}); }
@@ -68,10 +83,27 @@ class RecordingHallGate : public HallGate {
   std::string password_digest() const override { return password_digest_; }
   uint64_t user_id() const override { return user_id_; }
   qv::types::BaseUserInfo base_info() const override { return base_info_; }
-  qvc::PlanList* catalogue() override { return catalogue_; }
+  const qvc::PlanList* catalogue() const override { return catalogue_; }
+  // Recorded, and done on the test's catalogue as the runtime does on the program's.
+  void ShowCatalogueGroup(uint32_t group_id) override {
+    Request r{"show_group"};
+    r.group_id = group_id;
+    requests_.push_back(std::move(r));
+    if (catalogue_ != nullptr) {
+      catalogue_->SetCurrentGroup(group_id);
+      catalogue_->RefreshPlans(true);
+    }
+  }
+  void RefreshCatalogue() override {
+    requests_.push_back(Request{"refresh_catalogue"});
+    if (catalogue_ != nullptr)
+      catalogue_->RefreshPlans(true);
+  }
 
   // --- what the test puts in
   void SetCatalogue(qvc::PlanList* catalogue) { catalogue_ = catalogue; }
+  // False: Start fails, as a runtime that cannot start.
+  void SetStartWorks(bool works) { start_works_ = works; }
   void SetMatchDetail(uint32_t plan_id, qv::hallclient::GetMatchDetailRsp detail) {
     details_[plan_id] = std::move(detail);
   }
@@ -96,6 +128,9 @@ class RecordingHallGate : public HallGate {
     return it == factories_.end() ? nullptr : it->second;
   }
   void Clear() { requests_.clear(); }
+  int starts() const { return starts_; }
+  int stops() const { return stops_; }
+  HWND started_window() const { return started_window_; }
 
  private:
   void Send(const char* what, qv::CMD_base& command) {
@@ -116,6 +151,10 @@ class RecordingHallGate : public HallGate {
   std::map<uint16_t, qv::CommandFactory> factories_;
   std::map<uint32_t, qv::hallclient::GetMatchDetailRsp> details_;
   qvc::PlanList* catalogue_ = nullptr;
+  bool start_works_ = true;
+  int starts_ = 0;
+  int stops_ = 0;
+  HWND started_window_ = nullptr;
   uint32_t login_token_ = 0;
   std::string password_digest_;
   uint64_t user_id_ = 0;

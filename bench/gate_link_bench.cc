@@ -22,6 +22,7 @@
 #include "gateclient/net/conn_manager.h"
 #include "gateclient/net/packet_frame.h"
 #include "gateclient/net/qconn_mgr.h"
+#include "platform/byte_order.h"
 #include "platform/net.h"
 
 namespace {
@@ -249,9 +250,7 @@ void BM_ReceiveSocketBaseline(benchmark::State& state) {
       filled += static_cast<size_t>(got);
       size_t at = 0;
       while (filled - at >= 4) {
-        const uint32_t length =
-            static_cast<uint8_t>(buffer[at]) << 24 | static_cast<uint8_t>(buffer[at + 1]) << 16 |
-            static_cast<uint8_t>(buffer[at + 2]) << 8 | static_cast<uint8_t>(buffer[at + 3]);
+        const uint32_t length = platform::DecodeFixed32BE(buffer.data() + at);
         if (size_t{4} + length > frame.size()) {
           ++wrong;  // no frame of this run is longer
           break;
@@ -309,9 +308,7 @@ void Echo(int fd) {
   char prefix[4];
   std::string body;
   while (platform::ReadExact(fd, prefix, 4)) {
-    const uint32_t length = static_cast<uint8_t>(prefix[0]) << 24 |
-                            static_cast<uint8_t>(prefix[1]) << 16 |
-                            static_cast<uint8_t>(prefix[2]) << 8 | static_cast<uint8_t>(prefix[3]);
+    const uint32_t length = platform::DecodeFixed32BE(prefix);
     body.resize(length);
     if (!platform::ReadExact(fd, body.data(), length))
       return;

@@ -3,6 +3,10 @@
 namespace brimsett {
 namespace {
 
+// Split by the C runtime's rules, a run of three quotes leaves one in the argument, which
+// CleanSwitchValue removes.
+constexpr std::string_view kTripleQuote = "\"\"\"";
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -69,6 +73,25 @@ ApplierOptions ReadSwitches(const std::vector<std::string>& args) {
     }
   }
   return options;
+}
+
+std::string ParameterText(const ApplierOptions& options) {
+  std::string text;
+  const auto add = [&text](std::string_view name, const std::string& value) {
+    if (!text.empty())
+      text += ' ';
+    text.append(name).append(kTripleQuote).append(value).append(kTripleQuote);
+  };
+  add("/d:", options.destination);
+  add("/s:", options.source);
+  add("/n:", options.name);
+  if (!options.launch.empty())
+    add("/l:", options.launch);
+  if (options.quiet)
+    text += " /quiet";
+  if (options.wait_parent)
+    text += " /waitparentexit";
+  return text;
 }
 
 bool IsPlainNamePart(std::string_view name) {

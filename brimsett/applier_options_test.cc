@@ -20,6 +20,15 @@ ApplierOptions Options(std::string d, std::string s, std::string n, std::string 
   return ApplierOptions{std::move(d), std::move(s), std::move(n), std::move(l), quiet, wait};
 }
 
+void ExpectSameOptions(const ApplierOptions& got, const ApplierOptions& want) {
+  EXPECT_EQ(got.destination, want.destination);
+  EXPECT_EQ(got.source, want.source);
+  EXPECT_EQ(got.name, want.name);
+  EXPECT_EQ(got.launch, want.launch);
+  EXPECT_EQ(got.quiet, want.quiet);
+  EXPECT_EQ(got.wait_parent, want.wait_parent);
+}
+
 TEST(ReadSwitchesTest, ParameterTextsThroughTheSplitter) {
   const SwitchCase cases[] = {
       // The hall's own form: every value between runs of three quotes.
@@ -45,14 +54,36 @@ TEST(ReadSwitchesTest, ParameterTextsThroughTheSplitter) {
        Options("/a", "/b", "", "/opt/helper one two", false, false)},
   };
   for (const auto& c : cases) {
-    ApplierOptions got = ReadSwitches(platform::SplitCommandLine(c.text));
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(got.destination, c.expected.destination);
-    EXPECT_EQ(got.source, c.expected.source);
-    EXPECT_EQ(got.name, c.expected.name);
-    EXPECT_EQ(got.launch, c.expected.launch);
-    EXPECT_EQ(got.quiet, c.expected.quiet);
-    EXPECT_EQ(got.wait_parent, c.expected.wait_parent);
+    ExpectSameOptions(ReadSwitches(platform::SplitCommandLine(c.text)), c.expected);
+  }
+}
+
+TEST(ParameterTextTest, WritesTheSwitchesInTheirOrderAndReadsBack) {
+  const struct {
+    ApplierOptions options;
+    const char* text;
+  } cases[] = {
+      // The hall's own update.
+      {Options("/opt/hall", "/opt/hall/cache/Tarvix", "Tarvix", "/opt/hall/tarvix", false, true),
+       R"(/d:"""/opt/hall""" /s:"""/opt/hall/cache/Tarvix""" /n:"""Tarvix""" )"
+       R"(/l:"""/opt/hall/tarvix""" /waitparentexit)"},
+      // A game's: nothing to start, nobody to wait for.
+      {Options("/opt/hall", "/opt/hall/cache/Poker", "Poker", "", false, false),
+       R"(/d:"""/opt/hall""" /s:"""/opt/hall/cache/Poker""" /n:"""Poker""")"},
+      // Blanks and Chinese characters stay inside their value.
+      {Options("/opt/游戏 大厅", "/opt/游戏 大厅/cache/Dou Di", "Dou Di", "/opt/游戏 大厅/tarvix",
+               true, true),
+       R"(/d:"""/opt/游戏 大厅""" /s:"""/opt/游戏 大厅/cache/Dou Di""" /n:"""Dou Di""" )"
+       R"(/l:"""/opt/游戏 大厅/tarvix""" /quiet /waitparentexit)"},
+      // Empty values are written too and read back empty.
+      {Options("", "", "", "", false, false), R"(/d:"""""" /s:"""""" /n:"""""")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = ParameterText(c.options);
+    EXPECT_EQ(text, c.text);
+    ExpectSameOptions(ReadSwitches(platform::SplitCommandLine(text)), c.options);
   }
 }
 

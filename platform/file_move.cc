@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "platform/file_util.h"
+#include "platform/write_all.h"
 
 namespace platform {
 namespace {
@@ -34,19 +35,6 @@ class Fd {
   int fd_;
 };
 
-int WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 }  // namespace
 
 int CopyFileKeepingTime(const std::string& from, const std::string& to) {
@@ -65,7 +53,7 @@ int CopyFileKeepingTime(const std::string& from, const std::string& to) {
       return errno;
     }
     if (n == 0) break;
-    if (int err = WriteAll(out.get(), buf, static_cast<size_t>(n))) return err;
+    if (!WriteAll(out.get(), std::string_view(buf, static_cast<size_t>(n)))) return errno;
   }
   if (::fchmod(out.get(), st.st_mode & 07777) != 0) return errno;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};

@@ -16,26 +16,13 @@
 #include <thread>
 
 #include "platform/file_util.h"
+#include "platform/write_all.h"
 
 namespace platform {
 namespace {
 
 // Programs a product installs (the hall, the applier, a game's executable) must be runnable.
 constexpr mode_t kProgramMode = 0755;
-
-bool WriteAll(int fd, std::string_view data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 class PosixWritableFile : public WritableFile {
  public:

@@ -9,22 +9,10 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/write_all.h"
+
 namespace platform {
 namespace {
-
-bool WriteAll(int fd, std::string_view data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // Reads `fd` to its end into `out`; false on a read error or once `out` would pass `max_bytes`.
 bool ReadToEnd(int fd, size_t max_bytes, std::string* out) {

@@ -33,6 +33,7 @@
 #include "gateclient/ipc/cxqueue.h"
 #include "gateclient/ipc/queue_layout.h"
 #include "gateclient/ipc/win_ipc.h"
+#include "platform/byte_order.h"
 #include "platform/file_util.h"
 #include "platform/named_sync.h"
 #include "platform/process.h"
@@ -85,14 +86,13 @@ bool Expired(Clock::time_point deadline) {
   return Clock::now() >= deadline;
 }
 
+// The queue's words are little-endian (queue_layout.h).
 uint32_t Word(const unsigned char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
+  return platform::DecodeFixed32LE(p);
 }
 
 void SetWord(unsigned char* p, uint32_t v) {
-  std::memcpy(p, &v, 4);
+  platform::EncodeFixed32LE(p, v);
 }
 
 // Queues one message whose first block is damaged, linked in by hand under the queue's mutex as

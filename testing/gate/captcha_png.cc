@@ -4,8 +4,12 @@
 #include <array>
 #include <cstring>
 
+#include "platform/byte_order.h"
+
 namespace testgate {
 namespace {
+
+using platform::PutFixed32BE;  // PNG is big-endian
 
 // 5 x 7 glyphs of the alphabet, one row a number, the leftmost pixel the highest of five bits.
 struct Glyph {
@@ -88,11 +92,6 @@ uint32_t Crc32(const std::string& bytes) {
   for (unsigned char b : bytes)
     c = table[(c ^ b) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
-}
-
-void PutFixed32BE(std::string* out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out->push_back(static_cast<char>(v >> shift));
 }
 
 void PutChunk(std::string* out, const char* type, const std::string& data) {

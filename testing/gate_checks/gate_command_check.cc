@@ -14,6 +14,7 @@
 #include "gateclient/net/client_net_agent.h"
 #include "gateclient/plan_list/plan_list_commands.h"
 #include "interface/command_ids.h"
+#include "platform/byte_order.h"
 #include "platform/clock.h"
 #include "platform/waiter.h"
 
@@ -35,10 +36,10 @@ std::vector<Record> ReadRecords(std::string_view input) {
   while (input.size() - at >= 7) {
     const auto* p = reinterpret_cast<const uint8_t*>(input.data() + at);
     Record r;
-    r.kind = static_cast<uint16_t>(p[0] << 8 | p[1]);
-    r.subid = static_cast<uint16_t>(p[2] << 8 | p[3]);
+    r.kind = platform::DecodeFixed16BE(p);
+    r.subid = platform::DecodeFixed16BE(p + 2);
     r.flags = p[4];
-    const size_t length = std::min<size_t>(p[5] << 8 | p[6], input.size() - at - 7);
+    const size_t length = std::min<size_t>(platform::DecodeFixed16BE(p + 5), input.size() - at - 7);
     r.payload.assign(input.data() + at + 7, length);
     at += 7 + length;
     records.push_back(std::move(r));

@@ -18,6 +18,7 @@
 #include "gateclient/net/packet_frame.h"
 #include "gateclient/net/qconn_channel.h"
 #include "interface/command_ids.h"
+#include "platform/byte_order.h"
 #include "platform/net.h"
 
 namespace gatecheck {
@@ -132,8 +133,7 @@ std::string CutAtOnce(const std::string& stream, Reference* ref) {
     uint64_t total = 0;
     const CutResult cut = gateframe::CutFrame(prefix, buffered, &total);
     if (cut == CutResult::kLengthTooLong) {
-      const uint64_t length = (uint64_t{prefix[0]} << 24) | (uint64_t{prefix[1]} << 16) |
-                              (uint64_t{prefix[2]} << 8) | prefix[3];
+      const uint64_t length = platform::DecodeFixed32BE(prefix);
       if (buffered < 4 || length + 4 <= gateframe::kMaxFrameBytes)
         return "cutter refused a length within the cap";
       ref->too_long = true;
@@ -212,9 +212,9 @@ std::string FeedChannel(uint8_t seed, const std::string& stream, std::vector<std
   return failure;
 }
 
+// Gate frames are big-endian.
 uint16_t U16(const std::string& s, size_t at) {
-  return static_cast<uint16_t>((static_cast<uint8_t>(s[at]) << 8) |
-                               static_cast<uint8_t>(s[at + 1]));
+  return platform::DecodeFixed16BE(s.data() + at);
 }
 
 std::string CheckRoutingHeader(const std::string& payload) {
@@ -261,8 +261,7 @@ std::string CheckFrame(const std::string& frame) {
                ? ""
                : "a refused frame changed its output";
   }
-  const uint32_t length = (uint32_t{static_cast<uint8_t>(frame[0])} << 24) |
-                          (uint32_t{static_cast<uint8_t>(frame[1])} << 16) | U16(frame, 2);
+  const uint32_t length = platform::DecodeFixed32BE(frame.data());
   const uint32_t header = U16(frame, 4);
   const bool fits = header >= gateframe::kMinHeaderLength && uint64_t{header} + 2 <= length;
   if (length + uint64_t{4} != n)
@@ -297,10 +296,7 @@ std::string CheckFrame(const std::string& frame) {
   if (!text_kept && text_bytes != 0) {
     expected.erase(12, text_bytes);
     const uint32_t new_length = length - text_bytes;
-    expected[0] = static_cast<char>(new_length >> 24);
-    expected[1] = static_cast<char>(new_length >> 16);
-    expected[2] = static_cast<char>(new_length >> 8);
-    expected[3] = static_cast<char>(new_length);
+    platform::EncodeFixed32BE(expected.data(), new_length);
     expected[4] = 0;
     expected[5] = static_cast<char>(gateframe::kMinHeaderLength);
   }

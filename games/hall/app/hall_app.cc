@@ -12,8 +12,6 @@
 namespace hall {
 namespace {
 
-constexpr char kTripleQuote[] = "\"\"\"";
-
 // Messages that the update's windows leave in the queue are at most a few; the bound only keeps
 // a window that keeps posting from holding the start-up here.
 constexpr int kMaxLeftoverMessages = 10000;
@@ -33,16 +31,15 @@ bool TakeQuitRequest() {
   return quit;
 }
 
-std::string Quoted(const std::string& switch_name, const std::string& value) {
-  return switch_name + kTripleQuote + value + kTripleQuote;
-}
-
 }  // namespace
 
 std::string HallApplierParameters(const std::string& dir, const std::string& cache,
                                   const std::string& self) {
-  return Quoted("/d:", dir) + " " + Quoted("/s:", cache) + " " + Quoted("/n:", kHallProductName) +
-         " " + Quoted("/l:", self) + " /waitparentexit";
+  return brimsett::ParameterText({.destination = dir,
+                                  .source = cache,
+                                  .name = kHallProductName,
+                                  .launch = self,
+                                  .wait_parent = true});
 }
 
 bool ApplierReadsBack(const std::string& parameters, const std::string& dir,

@@ -5,7 +5,7 @@ tarvix_library(hall_startup
     ${CMAKE_CURRENT_LIST_DIR}/single_instance.cc
     ${CMAKE_CURRENT_LIST_DIR}/hall_app.cc
   PUBLIC_LIBS skinui hall_text platform platform_instance_lock platform_process
-              platform_command_line brimsett_applier)
+              platform_command_line brimsett_options)
 
 tarvix_test(hall_startup_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/hall_app_test.cc

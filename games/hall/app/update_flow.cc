@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "brimsett/applier_options.h"
 #include "games/hall/text/text_convert.h"
 #include "games/hall/ui/message_dialog.h"
 #include "games/hall/update/update_log.h"
@@ -15,7 +16,6 @@
 namespace hall {
 namespace {
 
-constexpr char kTripleQuote[] = "\"\"\"";
 // How long one wait for the applier lasts before it is asked again.
 constexpr uint32_t kApplierWaitSliceMs = 1000;
 
@@ -70,11 +70,7 @@ UpdateTarget GameUpdateTarget(const std::string& program_dir, const std::string&
 
 std::string ApplierParameters(const std::string& dir, const std::string& cache,
                               const std::string& name) {
-  std::string text;
-  text += std::string("/d:") + kTripleQuote + dir + kTripleQuote;
-  text += std::string(" /s:") + kTripleQuote + cache + kTripleQuote;
-  text += std::string(" /n:") + kTripleQuote + name + kTripleQuote;
-  return text;
+  return brimsett::ParameterText({.destination = dir, .source = cache, .name = name});
 }
 
 bool SplitApplierParameters(const std::string& text, const std::string& dir,

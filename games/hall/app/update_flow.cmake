@@ -10,7 +10,8 @@ tarvix_library(hall_update_flow
     ${CMAKE_CURRENT_LIST_DIR}/progress_dialog.cc
     ${CMAKE_CURRENT_LIST_DIR}/update_flow.cc
   PUBLIC_LIBS hall_ui hall_text hall_update gateclient_config xmldoc skinui platform
-              platform_file_system platform_process platform_command_line CURL::libcurl)
+              platform_file_system platform_process platform_command_line brimsett_options
+              CURL::libcurl)
 add_library(hall_game_list ALIAS hall_update_flow)
 
 tarvix_test(hall_game_list_test

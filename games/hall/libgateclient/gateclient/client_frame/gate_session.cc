@@ -17,7 +17,8 @@ void GateSession::SetCredentials(std::string account, std::string password) {
 std::unique_ptr<qv::CmdLoginReq> GateSession::StartLogin() {
   std::lock_guard<std::mutex> lock(mu_);
   login_wanted_ = true;
-  const bool hello_done = state_ == kHelloDone || state_ == 3 || state_ == kLoginFailed;
+  // A hello reply was received and no login is in force.
+  const bool hello_done = state_ >= kHelloDone && state_ <= kLoginFailed;
   if (!hello_done || login_sent_) return nullptr;
   return MakeLoginLocked();
 }

@@ -26,6 +26,9 @@ class GateSession {
     kNoConnection = 0,
     kConnected = 1,  // hello sent
     kHelloDone = 2,
+    // Never set. It lies inside the states kHelloDone to kLoginFailed, in which a hello reply
+    // was received and no login is in force, so StartLogin sends at once in it too.
+    kReserved = 3,
     kLoginFailed = 4,
     kLoggedIn = 5,
   };

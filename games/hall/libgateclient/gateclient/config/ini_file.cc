@@ -176,6 +176,10 @@ bool CIniFile::SetInt(const std::string& section, const std::string& key, int va
   return SetValue(true, section, key, std::to_string(value));
 }
 
+bool CIniFile::SetIntArgs(std::string section, std::string key, int value) {
+  return SetInt(section, key, value);
+}
+
 bool CIniFile::AddCommentAt(int index, const std::string& text) {
   if (index < 0 || index >= SectionCount())
     return false;

@@ -49,6 +49,8 @@ class CIniFile {
                 const std::string& value);
   // SetValue(true, ...) of the value written in decimal.
   bool SetInt(const std::string& section, const std::string& key, int value);
+  // SetInt with the section and key taken by value; the same result.
+  bool SetIntArgs(std::string section, std::string key, int value);
 
   void AddHeaderComment(const std::string& text) { header_comments_.push_back(text); }
   // Appends a comment to section `index`; false when out of range.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "platform/file_util.h"
@@ -114,6 +115,31 @@ TEST(IniFileTest, SetValueCreatesOnlyWhenAsked) {
   EXPECT_TRUE(ini.AddCommentAt(1, "second"));
   ini.AddHeaderComment(" head");
   EXPECT_EQ(ini.FormatText(), "; head\n\n[s]\nk=w\nn=-5\n\n[s]\n;second\n\n");
+}
+
+TEST(IniFileTest, SetIntArgsStoresAsSetIntDoes) {
+  struct Case {
+    const char* section;
+    const char* key;
+    int value;
+  };
+  const Case cases[] = {
+      {"Rank", "score", 3},       // a new section and key
+      {"Rank", " score\t", -17},  // the same key, trimmed, replaced in place
+      {"Rank", "best", INT_MIN},  // appended behind it
+      {"", "top", INT_MAX},       // the empty section name is a section like any other
+      {"Other", "score", 0},      // the same key name in another section
+  };
+  CIniFile by_value, by_reference;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_TRUE(by_value.SetIntArgs(c.section, c.key, c.value));
+    EXPECT_TRUE(by_reference.SetInt(c.section, c.key, c.value));
+    EXPECT_EQ(by_value.GetInt(c.section, CIniFile::Trim(c.key), 12345), c.value);
+  }
+  EXPECT_EQ(by_value.FormatText(), by_reference.FormatText());
+  EXPECT_EQ(by_value.FormatText(),
+            "[Rank]\nscore=-17\nbest=-2147483648\n\n[]\ntop=2147483647\n\n[Other]\nscore=0\n\n");
 }
 
 TEST(IniFileTest, LongNamesAndValuesAreKeptWhole) {

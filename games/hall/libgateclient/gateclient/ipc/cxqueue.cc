@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 #include "gateclient/ipc/queue_layout.h"
@@ -26,7 +27,10 @@ struct CXQueue::Chain {
 namespace {
 
 // Every field is read and written as a whole word: the other process may change it at any time,
-// and each value must be checked once and then used as checked.
+// and each value must be checked once and then used as checked. The area's words are
+// little-endian, so the machine's own atomic word is the field only on a little-endian machine.
+static_assert(std::endian::native == std::endian::little,
+              "the queue's fields are loaded as the machine's words");
 uint32_t LoadWord(const unsigned char* p) {
   return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(const_cast<unsigned char*>(p)))
       .load(std::memory_order_acquire);

@@ -11,6 +11,7 @@
 
 #include "gateclient/ipc/cxqueue.h"
 #include "gateclient/ipc/queue_layout.h"
+#include "platform/byte_order.h"
 
 namespace ql = queue_layout;
 
@@ -29,10 +30,9 @@ constexpr uint32_t kFirstCall = 0xFF00;
 constexpr uint32_t kScriptBufferMax = 4096;
 constexpr uint32_t kScriptMessageMax = 5000;
 
+// The area's words are little-endian, and so are the script's records.
 uint32_t Word(const unsigned char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
+  return platform::DecodeFixed32LE(p);
 }
 
 // One creator per process (named after the pid, so parallel runs never meet); its shared area is
@@ -83,11 +83,10 @@ class Exercise {
   void RunScript(std::string_view script) {
     for (; script.size() >= 6 && failure_.empty(); script.remove_prefix(6)) {
       const auto* r = reinterpret_cast<const unsigned char*>(script.data());
-      const uint32_t word = r[0] | (uint32_t{r[1]} << 8);
-      uint32_t value;
-      std::memcpy(&value, r + 2, 4);
+      const uint32_t word = platform::DecodeFixed16LE(r);
+      const uint32_t value = Word(r + 2);
       if (word < kFirstCall) {
-        std::memcpy(q_.header() + size_t{word} * 4, &value, 4);
+        platform::EncodeFixed32LE(q_.header() + size_t{word} * 4, value);
         continue;
       }
       uint32_t total = 0, sequence = 0;

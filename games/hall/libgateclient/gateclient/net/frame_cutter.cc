@@ -1,13 +1,13 @@
 #include "gateclient/net/frame_cutter.h"
 
 #include "gateclient/net/frame_limits.h"
+#include "platform/byte_order.h"
 
 namespace gateframe {
 
 CutResult CutFrame(const uint8_t* prefix, size_t buffered, uint64_t* frame_bytes) {
   if (buffered < kLengthPrefixBytes) return CutResult::kNeedMore;
-  const uint64_t length = (uint64_t{prefix[0]} << 24) | (uint64_t{prefix[1]} << 16) |
-                          (uint64_t{prefix[2]} << 8) | uint64_t{prefix[3]};
+  const uint64_t length = platform::DecodeFixed32BE(prefix);
   const uint64_t total = length + kLengthPrefixBytes;
   if (total > kMaxFrameBytes) return CutResult::kLengthTooLong;
   *frame_bytes = total;

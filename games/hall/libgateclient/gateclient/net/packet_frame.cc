@@ -1,22 +1,14 @@
 #include "gateclient/net/packet_frame.h"
 
 #include "gateclient/net/frame_limits.h"
+#include "platform/byte_order.h"
 
 namespace gateframe {
-namespace {
 
-void PutU16(std::string* out, uint16_t v) {
-  out->push_back(static_cast<char>(v >> 8));
-  out->push_back(static_cast<char>(v & 0xff));
-}
-
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-
-uint32_t GetU32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-}  // namespace
+using platform::DecodeFixed16BE;
+using platform::DecodeFixed32BE;
+using platform::PutFixed16BE;
+using platform::PutFixed32BE;
 
 bool EncodeFrame(const PacketFrame& frame, std::string* out) {
   const bool with_text = !frame.text.empty() && frame.text.size() <= kMaxTextBytes;
@@ -25,13 +17,12 @@ bool EncodeFrame(const PacketFrame& frame, std::string* out) {
   const uint64_t length = 2 + header_length + frame.payload.size();
   if (length + kLengthPrefixBytes > kMaxFrameBytes) return false;
   out->reserve(out->size() + kLengthPrefixBytes + length);
-  PutU16(out, static_cast<uint16_t>(length >> 16));
-  PutU16(out, static_cast<uint16_t>(length & 0xffff));
-  PutU16(out, static_cast<uint16_t>(header_length));
+  PutFixed32BE(out, static_cast<uint32_t>(length));
+  PutFixed16BE(out, static_cast<uint16_t>(header_length));
   out->push_back(static_cast<char>(frame.tag1));
   out->push_back(static_cast<char>(frame.tag2));
-  PutU16(out, frame.kind);
-  PutU16(out, frame.subid);
+  PutFixed16BE(out, frame.kind);
+  PutFixed16BE(out, frame.subid);
   if (with_text) out->append(frame.text);
   out->append(frame.payload);
   return true;
@@ -42,16 +33,16 @@ DecodeError DecodeFrame(const void* bytes, size_t n, PacketFrame* out) {
   // Every field up to the subid must be inside the bytes before any of it is read.
   if (n < kLengthPrefixBytes + kMinFrameLength) return DecodeError::kShorterThanHeader;
   if (n > kMaxFrameBytes) return DecodeError::kTooLong;
-  const uint64_t length = GetU32(p);
+  const uint64_t length = DecodeFixed32BE(p);
   if (length + kLengthPrefixBytes != n) return DecodeError::kLengthMismatch;
-  const uint64_t header_length = GetU16(p + 4);
+  const uint64_t header_length = DecodeFixed16BE(p + 4);
   if (header_length < kMinHeaderLength || header_length + 2 > length) {
     return DecodeError::kBadHeaderLength;
   }
   out->tag1 = p[6];
   out->tag2 = p[7];
-  out->kind = GetU16(p + 8);
-  out->subid = GetU16(p + 10);
+  out->kind = DecodeFixed16BE(p + 8);
+  out->subid = DecodeFixed16BE(p + 10);
   const uint64_t text_bytes = header_length - kMinHeaderLength;
   if (text_bytes >= 1 && text_bytes <= kMaxTextBytes) {
     out->text.assign(reinterpret_cast<const char*>(p + 12), text_bytes);

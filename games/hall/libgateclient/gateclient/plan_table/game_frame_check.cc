@@ -9,21 +9,14 @@
 
 #include "gateclient/ipc/ipc_frames.h"
 #include "gateclient/plan_table/plan_table.h"
+#include "platform/byte_order.h"
 
 namespace qvc::frame_check {
 namespace {
 
-uint32_t U32(std::string_view b, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i)
-    v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
-
-uint16_t U16(std::string_view b, size_t at) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) |
-                               (static_cast<unsigned char>(b[at + 1]) << 8));
-}
+// A game's frames are little-endian.
+using platform::DecodeFixed16LE;
+using platform::DecodeFixed32LE;
 
 // Records what a table hands on; nothing else of the gate client is needed for a game's frame.
 class RecordingHost : public PlanHost {
@@ -56,7 +49,9 @@ std::string CheckDecoders(std::string_view bytes) {
   } else {
     if (!game)
       return "a whole game frame header did not decode";
-    if (game->type != U32(bytes, 0) || game->kind != U16(bytes, 4) || game->subid != U16(bytes, 6))
+    if (game->type != DecodeFixed32LE(bytes.data()) ||
+        game->kind != DecodeFixed16LE(bytes.data() + 4) ||
+        game->subid != DecodeFixed16LE(bytes.data() + 6))
       return "a game frame's header fields came out wrong";
     if (EncodeGameFrame(*game) != bytes)
       return "a game frame did not encode back to its bytes";
@@ -68,8 +63,9 @@ std::string CheckDecoders(std::string_view bytes) {
   } else {
     if (!hall)
       return "a whole hall frame header did not decode";
-    if (hall->type != U32(bytes, 0) || hall->kind != U16(bytes, 4 + kIpcRoutingBytes) ||
-        hall->subid != U16(bytes, 6 + kIpcRoutingBytes) ||
+    if (hall->type != DecodeFixed32LE(bytes.data()) ||
+        hall->kind != DecodeFixed16LE(bytes.data() + 4 + kIpcRoutingBytes) ||
+        hall->subid != DecodeFixed16LE(bytes.data() + 6 + kIpcRoutingBytes) ||
         std::memcmp(hall->routing.data(), bytes.data() + 4, kIpcRoutingBytes) != 0)
       return "a hall frame's header fields came out wrong";
     if (EncodeHallFrame(*hall) != bytes)
@@ -88,13 +84,15 @@ std::string CheckTable(std::string_view bytes) {
   std::vector<char> copy(bytes.begin(), bytes.end());
   table.OnIpcData(copy.empty() ? nullptr : copy.data(), static_cast<uint32_t>(copy.size()));
   table.OnIpcData(nullptr, static_cast<uint32_t>(copy.size()));
-  const bool passes = bytes.size() >= kGameFrameHeaderBytes && U32(bytes, 0) == kIpcFrameMessage;
+  const bool passes =
+      bytes.size() >= kGameFrameHeaderBytes && DecodeFixed32LE(bytes.data()) == kIpcFrameMessage;
   if (host.messages.size() != (passes ? 1u : 0u))
     return "the table handed on " + std::to_string(host.messages.size()) + " messages";
   if (!passes)
     return {};
   const qv::CMDNetwork_DataMessage& m = *host.messages.front();
-  if (m.gate_kind != U16(bytes, 4) || m.gate_subid != U16(bytes, 6))
+  if (m.gate_kind != DecodeFixed16LE(bytes.data() + 4) ||
+      m.gate_subid != DecodeFixed16LE(bytes.data() + 6))
     return "the handed-on message has the wrong kind or subid";
   if (m.payload != bytes.substr(kGameFrameHeaderBytes))
     return "the handed-on message has the wrong payload";

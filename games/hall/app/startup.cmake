@@ -19,7 +19,7 @@ tarvix_executable(hall_app_peer
 
 tarvix_test(hall_startup_process_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/hall_app_process_test.cc
-  LIBS hall_startup update_check_list_maker update_server_fixture platform_process
+  LIBS hall_startup update_check_list_maker update_server_fixture platform_file_move platform_process
        platform_window_link
   LABEL integration
   TIMEOUT 300

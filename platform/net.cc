@@ -49,6 +49,10 @@ bool SetSocketBuffers(int fd, int send_bytes, int receive_bytes) {
          setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_bytes, sizeof(receive_bytes)) == 0;
 }
 
+bool SetMaxSegmentSize(int fd, int bytes) {
+  return setsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &bytes, sizeof(bytes)) == 0;
+}
+
 long SendNow(int fd, const void* data, size_t length) {
   ssize_t n;
   do {

@@ -34,6 +34,12 @@ long ReceiveNow(int fd, void* data, size_t capacity);
 // stops their growth with the traffic; a test uses it to make a socket fill quickly.
 bool SetSocketBuffers(int fd, int send_bytes, int receive_bytes);
 
+// Caps the size of the segments a connection uses. Set on a listening socket before a peer
+// connects, it caps what both ends of the accepted connection send. A test whose buffers are
+// shrunk below loopback's 64 KiB segments needs it: a receive window smaller than one segment
+// can stall the sender for minutes.
+bool SetMaxSegmentSize(int fd, int bytes);
+
 // Resolves `host` to its first IPv4 address (network byte order). False when it does not resolve.
 bool ResolveIPv4(const char* host, uint32_t* address);
 

@@ -124,6 +124,10 @@ class QConnMgrTest : public ::testing::Test {
 
   // Small fixed socket buffers on both ends, so a burst fills the socket and sends queue behind
   // it instead of all going straight out.
+  // Segments small enough for the shrunk buffers below. REQUIRES: before Connect.
+  void UseSmallSegments() { ASSERT_TRUE(platform::SetMaxSegmentSize(listener_, 1400)); }
+
+  // REQUIRES: UseSmallSegments before the connection was made.
   void ShrinkSocketBuffers(uint64_t id) {
     ASSERT_TRUE(platform::SetSocketBuffers(manager_->SocketOf(id), 16 * 1024, 16 * 1024));
     ASSERT_TRUE(platform::SetSocketBuffers(peer_, 16 * 1024, 16 * 1024));
@@ -363,6 +367,7 @@ TEST_F(QConnMgrTest, ConcurrentSendsKeepFramesWhole) {
 }
 
 TEST_F(QConnMgrTest, SentFramesArriveWholeAndInOrderWhateverTheirSize) {
+  UseSmallSegments();
   const uint64_t id = Connect();
   ShrinkSocketBuffers(id);
   // Around the size from which frames are copied into pooled blocks, around the block size, and
@@ -388,6 +393,7 @@ TEST_F(QConnMgrTest, SentFramesArriveWholeAndInOrderWhateverTheirSize) {
 }
 
 TEST_F(QConnMgrTest, FramesKeepTheirOrderAcrossDirectAndQueuedWrites) {
+  UseSmallSegments();
   const uint64_t id = Connect();
   ShrinkSocketBuffers(id);
   // Senders send in bursts whose large frames fill the small socket buffers, so the rest of a

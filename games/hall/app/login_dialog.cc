@@ -20,8 +20,6 @@
 namespace hall {
 namespace {
 
-// A visible popup with caption, border and system menu, as every hall dialog.
-constexpr DWORD kDialogStyle = 0x96C80000;
 // Bytes an account and a password may have, each.
 constexpr size_t kMinField = 6;
 constexpr size_t kMaxField = 32;
@@ -279,11 +277,9 @@ bool LoginDialog::OnRegisterNotify(void* param) {
 
 UINT ShowLoginDialog(HWND owner, const LoginServices& services) {
   LoginDialog dialog(services);
-  if (dialog.Create(owner, "", kDialogStyle, 0, 0, 0, 0, 0) == nullptr)
-    return kLoginQuit;
-  dialog.CenterWindow();
-  // Anything but a started login (a quit that ended the loop early included) leaves the hall.
-  return dialog.ShowModal() == kLoginStarted ? kLoginStarted : kLoginQuit;
+  // Anything but a started login (a dialog that could not be made, or a quit that ended the loop
+  // early, included) leaves the hall.
+  return ShowSkinDialog(dialog, owner) == kLoginStarted ? kLoginStarted : kLoginQuit;
 }
 
 }  // namespace hall

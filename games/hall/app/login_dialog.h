@@ -15,6 +15,7 @@
 #include <string>
 
 #include "games/hall/app/account_store.h"
+#include "games/hall/ui/skin_dialog.h"
 #include "skinui/window_impl_base.h"
 
 namespace platform {
@@ -56,7 +57,7 @@ class LoginDialog : public skinui::WindowImplBase {
   explicit LoginDialog(const LoginServices& services);
 
   const char* GetWindowClassName() const override { return "Tarvix_LoginWindow"; }
-  skinui::CDuiString GetSkinFolder() override { return "tarvixresource\\"; }
+  skinui::CDuiString GetSkinFolder() override { return kSkinFolder; }
   skinui::CDuiString GetSkinFile() override { return "logon.xml"; }
   void InitWindow() override;
   void Notify(skinui::TNotifyUI& msg) override;

@@ -49,6 +49,8 @@ constexpr uint32_t kFundAppType = 9;
 constexpr uint32_t kFundAppId = 2;
 // The skin name of the plan tree's rows' list, as the tree's notifications name it.
 constexpr char kPlanListName[] = "plan_list";
+// The value the main window closes itself with; nothing waits for it (the window is not modal).
+constexpr UINT kMainFrameClosed = 1;
 
 const skinui::NotifyMapEntry kMainFrameNotifyMap[] = {
     {"selectchanged", "", skinui::NotifyFn(&MainFrame::OnSelectChanged)},
@@ -132,7 +134,7 @@ void MainFrame::OnWindowInit(skinui::TNotifyUI&) {
   const UINT login =
       (gate_ != nullptr && env_.show_login) ? env_.show_login(GetHWND(), *gate_) : kLoginQuit;
   if (login == kLoginQuit)
-    Close(1);
+    Close(kMainFrameClosed);
 }
 
 bool MainFrame::PostToMainWindow(uint32_t message, qvc::NetResultRecord* record) {
@@ -218,7 +220,7 @@ void MainFrame::OnLoginFailed(int result, const std::string& info) {
             << ",account=" << env_.account->account;
   const int answer =
       ShowMessageDialog(1, "登录失败：" + LoginFailureText(result, info), "登录", "确定", "取消");
-  if (answer != 2)
+  if (answer != kMessageOnlyButton)
     return;
   if (env_.restart_hall && env_.restart_hall()) {
     skinui::PostQuitMessage(0);
@@ -264,7 +266,7 @@ void MainFrame::OnClick(skinui::TNotifyUI& msg) {
     return;
   const std::string name = msg.pSender->GetName();
   if (name == "closebtn") {
-    if (ShowMessageDialog(2, "你确定要退出吗?", "请确定", "是", "取消") == 1) {
+    if (ShowMessageDialog(2, "你确定要退出吗?", "请确定", "是", "取消") == kMessageFirstButton) {
       if (env_.close_progress_window)
         env_.close_progress_window();
       skinui::PostQuitMessage(0);

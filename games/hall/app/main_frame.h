@@ -22,6 +22,7 @@
 #include "games/hall/app/plan_tree_presenter.h"
 #include "games/hall/app/result_hand_over.h"
 #include "games/hall/app/signup_flow.h"
+#include "games/hall/ui/skin_dialog.h"
 #include "gateclient/client_frame/net_result.h"
 #include "gateclient/job/function_array.h"
 #include "platform/clock.h"
@@ -79,7 +80,7 @@ class MainFrame : public skinui::WindowImplBase, public qvc::NetResultPoster {
   ~MainFrame() override;
 
   const char* GetWindowClassName() const override { return "TarvixMainFrame"; }
-  skinui::CDuiString GetSkinFolder() override { return "tarvixresource\\"; }
+  skinui::CDuiString GetSkinFolder() override { return kSkinFolder; }
   skinui::CDuiString GetSkinFile() override { return "main_frame.xml"; }
   UINT GetResourceType() const override { return 1; }
   skinui::CControlUI* CreateControl(const char* class_name) override;

@@ -19,7 +19,6 @@
 namespace hall {
 namespace {
 
-constexpr DWORD kDialogStyle = 0x96C80000;
 // The user-information service that registers accounts and hands out captchas.
 constexpr uint32_t kUserInfoAppType = 20;
 constexpr uint32_t kUserInfoAppId = 2;
@@ -284,10 +283,7 @@ void RegisterDialog::OnRegisterResult(qv::CMD_base* command) {
 
 void ShowRegisterDialog(HWND owner, RegisterDialogServices services) {
   RegisterDialog dialog(std::move(services));
-  if (dialog.Create(owner, "", kDialogStyle, 0, 0, 0, 0, 0) == nullptr)
-    return;
-  dialog.CenterWindow();
-  dialog.ShowModal();
+  ShowSkinDialog(dialog, owner);
 }
 
 }  // namespace hall

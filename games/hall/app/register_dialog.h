@@ -12,6 +12,7 @@
 #include <string>
 
 #include "games/hall/ui/process_req_win.h"
+#include "games/hall/ui/skin_dialog.h"
 #include "skinui/window_impl_base.h"
 
 namespace platform {
@@ -63,7 +64,7 @@ class RegisterDialog : public skinui::WindowImplBase, public ProcessReqWin {
   explicit RegisterDialog(RegisterDialogServices services);
 
   const char* GetWindowClassName() const override { return "class_register_dialog"; }
-  skinui::CDuiString GetSkinFolder() override { return "tarvixresource\\"; }
+  skinui::CDuiString GetSkinFolder() override { return kSkinFolder; }
   skinui::CDuiString GetSkinFile() override { return "register.xml"; }
   skinui::CControlUI* CreateControl(const char* class_name) override;
   void InitWindow() override;

@@ -32,7 +32,8 @@ struct SignupEnv {
 // REQUIRES: env.gate and env.my_match set.
 void BeginSignup(const SignupEnv& env, uint32_t plan_id);
 
-// Shows the sign-up dialog of `plan_id` modally, owned by env.owner; returns its result.
+// Shows the sign-up dialog of `plan_id` modally, owned by env.owner; returns its result
+// (SignupDialog::kResultClosed, IDCANCEL from the window manager, or kResultNotShown).
 UINT ShowSignupDialog(const SignupEnv& env, uint32_t plan_id);
 
 }  // namespace hall

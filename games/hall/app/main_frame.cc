@@ -60,11 +60,11 @@ const skinui::NotifyMapEntry kMainFrameNotifyMap[] = {
 
 }  // namespace
 
-MainFrame::MainFrame(MainFrameEnv env)
+MainFrame::MainFrame(MainFrameEnvironment env)
     : env_(std::move(env)),
       hall_table_(this),
       match_table_(this),
-      plan_rows_(ViewLinks(), nullptr) {
+      plan_rows_(ViewEnvironment(), nullptr) {
   hall_table_.Set(cmd::hallclient::kAllGroupRsp, &MainFrame::OnAllGroupRsp);
   hall_table_.Set(cmd::hallclient::kAllListRsp, &MainFrame::OnAllListRsp);
   hall_table_.Set(cmd::hallclient::kAllPlanRsp, &MainFrame::OnAllPlanRsp);
@@ -83,32 +83,32 @@ const skinui::NotifyMapEntry* MainFrame::GetMessageMap() const {
   return kMainFrameNotifyMap;
 }
 
-PlanViewLinks MainFrame::ViewLinks() {
-  PlanViewLinks links;
-  links.gate = env_.gate;
-  links.my_match = env_.my_match;
-  links.clock = env_.clock;
-  links.account = env_.account;
-  links.begin_signup = [this](uint32_t plan_id) {
+PlanViewEnvironment MainFrame::ViewEnvironment() {
+  PlanViewEnvironment views;
+  views.gate = env_.gate;
+  views.my_match = env_.my_match;
+  views.clock = env_.clock;
+  views.account = env_.account;
+  views.begin_signup = [this](uint32_t plan_id) {
     if (gate_ != nullptr)
       BeginSignup(signup_, plan_id);
   };
-  return links;
+  return views;
 }
 
 skinui::CControlUI* MainFrame::CreateControl(const char* class_name) {
-  const PlanViewLinks links = ViewLinks();
+  const PlanViewEnvironment views = ViewEnvironment();
   if (strcasecmp(class_name, "GroupList") == 0) {
-    group_bar_ = new UILeftGroup(&m_pm, links);
+    group_bar_ = new UILeftGroup(&m_pm, views);
     return group_bar_;
   }
   if (strcasecmp(class_name, "PlanList") == 0) {
-    plan_tree_ = new UIPlanList(&m_pm, links);
+    plan_tree_ = new UIPlanList(&m_pm, views);
     plan_rows_.SetTree(plan_tree_);
     return plan_tree_;
   }
   if (strcasecmp(class_name, "HotMatchList") == 0) {
-    hot_list_ = new HotMatchList(&m_pm, links);
+    hot_list_ = new HotMatchList(&m_pm, views);
     return hot_list_;
   }
   return nullptr;
@@ -129,7 +129,7 @@ void MainFrame::OnWindowInit(skinui::TNotifyUI&) {
     gate_ = env_.gate;
   if (gate_ != nullptr) {
     gate_->AddCommandFactory(cmd::kKindCaptcha, &qv::CreateCaptchaCommand);
-    signup_ = SignupEnv{gate_, env_.my_match, env_.check_game_version, GetHWND()};
+    signup_ = SignupEnvironment{gate_, env_.my_match, env_.check_game_version, GetHWND()};
   }
   const UINT login =
       (gate_ != nullptr && env_.show_login) ? env_.show_login(GetHWND(), *gate_) : kLoginQuit;

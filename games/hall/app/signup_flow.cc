@@ -5,7 +5,7 @@
 
 namespace hall {
 
-void BeginSignup(const SignupEnv& env, uint32_t plan_id) {
+void BeginSignup(const SignupEnvironment& env, uint32_t plan_id) {
   const qvc::PlanList* catalogue = env.gate->catalogue();
   if (catalogue == nullptr)
     return;
@@ -32,7 +32,7 @@ void BeginSignup(const SignupEnv& env, uint32_t plan_id) {
   ShowSignupDialog(env, plan_id);
 }
 
-UINT ShowSignupDialog(const SignupEnv& env, uint32_t plan_id) {
+UINT ShowSignupDialog(const SignupEnvironment& env, uint32_t plan_id) {
   auto* dialog = new SignupDialog(*env.gate, plan_id);
   const HWND owner = skinui::IsWindow(env.owner) ? env.owner : nullptr;
   return ShowSkinDialog(*dialog, owner).value_or(SignupDialog::kResultNotShown);

@@ -129,8 +129,8 @@ class Hall {
     return env;
   }
 
-  hall::HallRuntimeOptions RuntimeOptions() {
-    hall::HallRuntimeOptions options;
+  hall::HallRuntimeEnvironment RuntimeOptions() {
+    hall::HallRuntimeEnvironment options;
     options.program_folder = program_.dir;
     options.make_manager = hall::HallPlanManagerFactory(my_match_);
     options.launcher = &launcher_;
@@ -138,7 +138,7 @@ class Hall {
   }
 
   UINT ShowLogin(HWND owner, hall::HallGate& gate) {
-    hall::LoginServices services;
+    hall::LoginDialogEnvironment services;
     services.gate = &gate;
     services.account = &account_;
     services.store = &accounts_;
@@ -149,8 +149,8 @@ class Hall {
     return hall::ShowLoginDialog(owner, services);
   }
 
-  hall::MainFrameEnv FrameEnvironment() {
-    hall::MainFrameEnv env;
+  hall::MainFrameEnvironment FrameEnvironment() {
+    hall::MainFrameEnvironment env;
     env.program_dir = program_.dir;
     env.my_match = &my_match_;
     env.account = &account_;

@@ -60,7 +60,7 @@ class BigList {
     for (uint32_t id : ids_)
       fixture_.SetStartPoint(kGroup, id, id % 31, 30, 20240315193000);
     gate_.SetCatalogue(&fixture_.catalogue());
-    hall::PlanViewLinks links;
+    hall::PlanViewEnvironment links;
     links.gate = &gate_;
     links.my_match = &my_match_;
     links.clock = &clock_;

@@ -20,11 +20,7 @@ LRESULT AboutBox::ResponseDefaultKeyEvent(WPARAM key) {
 
 void ShowAboutBox(HWND owner) {
   AboutBox box;
-  if (box.Create(owner, "", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0) ==
-      nullptr)
-    return;
-  box.CenterWindow();
-  box.ShowModal();
+  ShowSkinDialog(box, owner, {.style = kAboutBoxStyle});
 }
 
 }  // namespace hall

@@ -65,8 +65,8 @@ class HallPlanManager : public qvc::PlanManager {
 // REQUIRES: `my_match` outlives every manager it builds.
 std::function<std::unique_ptr<qvc::PlanManager>(qvc::PlanTableEnv)> HallPlanManagerFactory(
     MyMatch& my_match, MainWindowPost post);
-// What HallRuntimeOptions::make_manager takes: HallPlanManagers that post to the main window the
-// runtime was started with (PostToWindow).
+// What HallRuntimeEnvironment::make_manager takes: HallPlanManagers that post to the main window
+// the runtime was started with (PostToWindow).
 std::function<std::unique_ptr<qvc::PlanManager>(qvc::PlanTableEnv, HWND)> HallPlanManagerFactory(
     MyMatch& my_match);
 

@@ -11,11 +11,10 @@
 
 namespace hall {
 
-HallRuntime::HallRuntime(HallRuntimeOptions options)
-    : options_(std::move(options)),
-      folder_(options_.program_folder.empty() ? platform::GetProgramDir()
-                                              : options_.program_folder),
-      poster_(options_.poster),
+HallRuntime::HallRuntime(HallRuntimeEnvironment env)
+    : env_(std::move(env)),
+      folder_(env_.program_folder.empty() ? platform::GetProgramDir() : env_.program_folder),
+      poster_(env_.poster),
       config_(std::make_unique<QConfig>(platform::JoinPath(folder_, kClientIniPath))) {}
 
 HallRuntime::~HallRuntime() {
@@ -36,14 +35,14 @@ bool HallRuntime::Start() {
   if (frame_ != nullptr)
     return false;
   // The face of a user without one is drawn at random; every hall draws differently.
-  std::srand(static_cast<unsigned>(options_.clock->WallSeconds() + options_.clock->TickCount()));
+  std::srand(static_cast<unsigned>(env_.clock->WallSeconds() + env_.clock->TickCount()));
   config_->Load();
 
   qvc::ClientFrameOptions frame_options;
-  frame_options.clock = options_.clock;
-  frame_options.job_clock = options_.job_clock;
-  frame_options.job_waiter = options_.job_waiter;
-  frame_options.make_agent = options_.make_agent;
+  frame_options.clock = env_.clock;
+  frame_options.job_clock = env_.job_clock;
+  frame_options.job_waiter = env_.job_waiter;
+  frame_options.make_agent = env_.make_agent;
   frame_options.client_ini = platform::JoinPath(folder_, kClientIniPath);
   frame_options.addr_ini = platform::JoinPath(folder_, kAddrIniPath);
   bool prepared = false;
@@ -65,20 +64,20 @@ void HallRuntime::Prepare(qvc::ClientFrame& frame) {
   // Results reach the window from the first one on.
   qvc::SetMainWindowPoster(poster_);
   qvc::FramePlansOptions plans;
-  plans.launcher = options_.launcher;
+  plans.launcher = env_.launcher;
   plans.games = qvc::GameListFromConfig(*config_);
   plans.program_dir = folder_;
-  plans.make_channel = options_.make_channel;
-  if (options_.make_manager) {
+  plans.make_channel = env_.make_channel;
+  if (env_.make_manager) {
     plans.make_manager = [this](qvc::PlanTableEnv env) {
-      return options_.make_manager(std::move(env), main_window_);
+      return env_.make_manager(std::move(env), main_window_);
     };
   }
   plans_ = std::make_unique<qvc::FramePlans>(frame, std::move(plans));
   catalogue_host_ = std::make_unique<qvc::GatePlanListHost>(frame.requests());
   catalogue_ = std::make_unique<qvc::PlanListCatalogue>(catalogue_host_.get(),
                                                         qvc::PlanListSettingsFromConfig(*config_),
-                                                        options_.clock, options_.catalogue_waiter);
+                                                        env_.clock, env_.catalogue_waiter);
   frame.dispatch().SetCatalogue(catalogue_.get());
 }
 

@@ -28,7 +28,7 @@
 
 namespace hall {
 
-struct HallRuntimeOptions {
+struct HallRuntimeEnvironment {
   // Holds LobbyData/ and the games; empty: the folder of the running program.
   std::string program_folder;
   // The main window's end of the hand-over for Start(); null: results are dropped (a hall
@@ -55,13 +55,13 @@ struct HallRuntimeOptions {
 
 class HallRuntime : public HallGate {
  public:
-  explicit HallRuntime(HallRuntimeOptions options);
+  explicit HallRuntime(HallRuntimeEnvironment env);
   // Stops first.
   ~HallRuntime() override;
   HallRuntime(const HallRuntime&) = delete;
   HallRuntime& operator=(const HallRuntime&) = delete;
 
-  // Loads the settings and starts the gate client with the options' poster and no main window:
+  // Loads the settings and starts the gate client with the environment's poster and no main window:
   // the first connect follows 100 ms later. False when the program already has a client frame
   // (one hall runtime per program) or the frame cannot start; a failed start leaves nothing
   // running. REQUIRES: called once.
@@ -102,10 +102,10 @@ class HallRuntime : public HallGate {
   // Files the plan manager and the catalogue on the new frame, before it starts.
   void Prepare(qvc::ClientFrame& frame);
 
-  const HallRuntimeOptions options_;
+  const HallRuntimeEnvironment env_;
   const WindowThreadCheck window_thread_;
   const std::string folder_;
-  // What the running frame posts to: from the options, or from Start(poster, window).
+  // What the running frame posts to: from the environment, or from Start(poster, window).
   qvc::NetResultPoster* poster_;
   HWND main_window_ = nullptr;
   std::unique_ptr<QConfig> config_;

@@ -29,7 +29,7 @@ class HallRuntimeHeadlessTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(update_server::PutFile(folder_.path(), "LobbyData/addr.ini",
                                        "[ADDR]\naddr_00=gate.test:7001\n"));
-    HallRuntimeOptions options;
+    HallRuntimeEnvironment options;
     options.program_folder = folder_.path();
     options.poster = &window_;
     options.clock = &clock_;

@@ -93,8 +93,8 @@ class HallRuntimeTest : public ::testing::Test {
 
   void TearDown() override { gate_.Stop(); }
 
-  HallRuntimeOptions Options(testing::QueuedPoster* window) {
-    HallRuntimeOptions options;
+  HallRuntimeEnvironment Options(testing::QueuedPoster* window) {
+    HallRuntimeEnvironment options;
     options.program_folder = folder_.path();
     options.poster = window;
     return options;
@@ -111,7 +111,7 @@ TEST_F(HallRuntimeTest, LogsInThroughTheHallGateFillsTheCatalogueAndStopsWithNot
   testing::QueuedPoster window;
   const size_t threads_before = ThreadCount();
   qvc::PlanManager* made = nullptr;
-  HallRuntimeOptions options = Options(&window);
+  HallRuntimeEnvironment options = Options(&window);
   options.make_manager = [&](qvc::PlanTableEnv env, HWND) {
     auto manager = std::make_unique<qvc::PlanManager>(std::move(env));
     made = manager.get();

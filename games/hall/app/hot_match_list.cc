@@ -24,13 +24,13 @@ struct HotPick {
 
 }  // namespace
 
-HotMatchList::HotMatchList(skinui::CPaintManagerUI* manager, PlanViewLinks links)
-    : row_manager_(manager), links_(std::move(links)) {}
+HotMatchList::HotMatchList(skinui::CPaintManagerUI* manager, PlanViewEnvironment env)
+    : row_manager_(manager), env_(std::move(env)) {}
 
 HotMatchList::~HotMatchList() = default;
 
 void HotMatchList::Refresh() {
-  const qvc::PlanList* catalogue = links_.gate != nullptr ? links_.gate->catalogue() : nullptr;
+  const qvc::PlanList* catalogue = env_.gate != nullptr ? env_.gate->catalogue() : nullptr;
   if (catalogue == nullptr)
     return;
   std::vector<HotPick> picks = catalogue->Read([](const qvc::PlanList::View& view) {
@@ -78,7 +78,7 @@ void HotMatchList::Refresh() {
 }
 
 void HotMatchList::FillRow(HotRow& row) {
-  const qvc::PlanList* catalogue = links_.gate != nullptr ? links_.gate->catalogue() : nullptr;
+  const qvc::PlanList* catalogue = env_.gate != nullptr ? env_.gate->catalogue() : nullptr;
   if (catalogue == nullptr || row.row == nullptr)
     return;
   struct Texts {
@@ -86,7 +86,7 @@ void HotMatchList::FillRow(HotRow& row) {
     uint32_t signed_count = 0;
   };
   // MyMatch has a lock of its own: asked before the catalogue's is taken, never inside it.
-  const bool signed_up = links_.my_match != nullptr && links_.my_match->FindSignup(row.plan_id);
+  const bool signed_up = env_.my_match != nullptr && env_.my_match->FindSignup(row.plan_id);
   const std::optional<Texts> texts =
       catalogue->Read([&](const qvc::PlanList::View& view) -> std::optional<Texts> {
         const qvc::PlanEntry* plan = view.FindPlan(row.plan_id);
@@ -109,8 +109,8 @@ bool HotMatchList::OnJoinNotify(void* param) {
     return true;
   }
   // The flow may run a modal dialog during which the list is rebuilt and this row goes.
-  if (links_.begin_signup) {
-    const std::function<void(uint32_t)> begin_signup = links_.begin_signup;
+  if (env_.begin_signup) {
+    const std::function<void(uint32_t)> begin_signup = env_.begin_signup;
     begin_signup(static_cast<uint32_t>(msg->pSender->GetTag()));
   }
   return false;

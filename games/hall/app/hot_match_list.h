@@ -36,7 +36,7 @@ class HotMatchList : public skinui::CListUI {
     skinui::CControlUI* show_join = nullptr;   // "label_showjoin"
   };
 
-  HotMatchList(skinui::CPaintManagerUI* manager, PlanViewLinks links);
+  HotMatchList(skinui::CPaintManagerUI* manager, PlanViewEnvironment env);
   ~HotMatchList() override;
 
   // Builds the rows again from the recommended list (after a plan answer and after a prize).
@@ -51,7 +51,7 @@ class HotMatchList : public skinui::CListUI {
   bool OnJoinNotify(void* param);
 
   skinui::CPaintManagerUI* row_manager_;
-  PlanViewLinks links_;
+  PlanViewEnvironment env_;
   skinui::CDialogBuilder builder_;
   std::vector<HotRow> rows_;
 };

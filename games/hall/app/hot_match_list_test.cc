@@ -109,7 +109,7 @@ TEST_F(HotMatchListTest, TheJoinButtonStartsTheFlowWithItsPlan) {
   ASSERT_TRUE(driver_.ClickControl(*host_, host_->hot()->rows().at(1).join));
   EXPECT_EQ(signups_, (Ids{1}));
   // A flow that rebuilds the list while its dialog is open (the button goes with its row).
-  PlanViewLinks links = Links();
+  PlanViewEnvironment links = Links();
   links.begin_signup = [&](uint32_t plan_id) {
     signups_.push_back(plan_id);
     host_->hot()->Refresh();

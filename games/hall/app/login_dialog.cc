@@ -20,8 +20,6 @@
 namespace hall {
 namespace {
 
-// A visible popup with caption, border and system menu, as every hall dialog.
-constexpr DWORD kDialogStyle = 0x96C80000;
 // Bytes an account and a password may have, each.
 constexpr size_t kMinField = 6;
 constexpr size_t kMaxField = 32;
@@ -45,7 +43,7 @@ void SetText(skinui::CControlUI* control, const std::string& ansi) {
 
 }  // namespace
 
-LoginDialog::LoginDialog(const LoginServices& services) : services_(services) {}
+LoginDialog::LoginDialog(const LoginDialogEnvironment& env) : env_(env) {}
 
 void LoginDialog::InitWindow() {
   account_list_ = FindControl("Account");
@@ -58,7 +56,7 @@ void LoginDialog::InitWindow() {
   if (save_password_ != nullptr) {
     save_password_->OnNotify += skinui::MakeDelegate(this, &LoginDialog::OnSavePasswordNotify);
     if (auto* option = static_cast<skinui::COptionUI*>(save_password_->GetInterface("Option")))
-      option->Selected(services_.store->LoadSavePassword(), false);
+      option->Selected(env_.store->LoadSavePassword(), false);
   }
   LoadAccountList();
 }
@@ -120,8 +118,8 @@ void LoginDialog::OnClick(skinui::TNotifyUI& msg) {
 }
 
 void LoginDialog::OpenLobbyLink(const char* key) {
-  if (services_.links != nullptr)
-    OpenUrl(ReadLobbyUrl(services_.program_dir, key), *services_.links);
+  if (env_.links != nullptr)
+    OpenUrl(ReadLobbyUrl(env_.program_dir, key), *env_.links);
 }
 
 bool LoginDialog::CheckLogonInput() {
@@ -137,21 +135,21 @@ bool LoginDialog::CheckLogonInput() {
     return false;
   }
   const std::string password_utf8 = AnsiToUtf8(password);
-  if (services_.account != nullptr) {
-    services_.account->account = account;
-    services_.account->clear_password = password_utf8;
+  if (env_.account != nullptr) {
+    env_.account->account = account;
+    env_.account->clear_password = password_utf8;
   }
-  services_.gate->SetCredentials(account, password_utf8);
-  services_.gate->StartLogin();
+  env_.gate->SetCredentials(account, password_utf8);
+  env_.gate->StartLogin();
   Close(kLoginStarted);
   return true;
 }
 
 void LoginDialog::LoadAccountList() {
   accounts_.clear();
-  const std::string last = services_.store->LoadLastAccount();
+  const std::string last = env_.store->LoadLastAccount();
   Record selected;
-  for (UserAccountAndPassword& saved : services_.store->LoadAccountList()) {
+  for (UserAccountAndPassword& saved : env_.store->LoadAccountList()) {
     auto record = std::make_shared<UserAccountAndPassword>(std::move(saved));
     if (strcasecmp(last.c_str(), record->account.c_str()) == 0)
       selected = record;
@@ -235,7 +233,7 @@ void LoginDialog::RemoveSavedAccount(const Record& record) {
   SetText(account_edit_, "");
   SetText(password_edit_, "");
   accounts_.remove(record);
-  services_.store->DeleteSavedAccount(record->user_id);
+  env_.store->DeleteSavedAccount(record->user_id);
   if (list == nullptr)
     return;
   for (int i = 0; i < list->GetCount(); ++i) {
@@ -258,7 +256,7 @@ void LoginDialog::FillLoginFields(const std::string& account, const std::string&
 bool LoginDialog::OnSavePasswordNotify(void* param) {
   auto* msg = static_cast<skinui::TNotifyUI*>(param);
   if (msg->sType == skinui::kNotifyClick)
-    services_.store->SaveSavePassword(services_.store->LoadSavePassword() ? 0 : 1);
+    env_.store->SaveSavePassword(env_.store->LoadSavePassword() ? 0 : 1);
   return true;
 }
 
@@ -266,24 +264,22 @@ bool LoginDialog::OnRegisterNotify(void* param) {
   auto* msg = static_cast<skinui::TNotifyUI*>(param);
   if (msg->sType != skinui::kNotifyClick)
     return true;
-  RegisterDialogServices services;
-  services.gate = services_.gate;
-  services.clock = services_.clock;
-  services.captcha_throttle = services_.captcha_throttle;
-  services.fill_login_fields = [this](const std::string& account, const std::string& password) {
+  RegisterDialogEnvironment register_env;
+  register_env.gate = env_.gate;
+  register_env.clock = env_.clock;
+  register_env.captcha_throttle = env_.captcha_throttle;
+  register_env.fill_login_fields = [this](const std::string& account, const std::string& password) {
     FillLoginFields(account, password);
   };
-  ShowRegisterDialog(GetHWND(), std::move(services));
+  ShowRegisterDialog(GetHWND(), std::move(register_env));
   return true;
 }
 
-UINT ShowLoginDialog(HWND owner, const LoginServices& services) {
-  LoginDialog dialog(services);
-  if (dialog.Create(owner, "", kDialogStyle, 0, 0, 0, 0, 0) == nullptr)
-    return kLoginQuit;
-  dialog.CenterWindow();
-  // Anything but a started login (a quit that ended the loop early included) leaves the hall.
-  return dialog.ShowModal() == kLoginStarted ? kLoginStarted : kLoginQuit;
+UINT ShowLoginDialog(HWND owner, const LoginDialogEnvironment& env) {
+  LoginDialog dialog(env);
+  // Anything but a started login (a dialog that could not be made, or a quit that ended the loop
+  // early, included) leaves the hall.
+  return ShowSkinDialog(dialog, owner) == kLoginStarted ? kLoginStarted : kLoginQuit;
 }
 
 }  // namespace hall

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "games/hall/app/account_store.h"
+#include "games/hall/ui/skin_dialog.h"
 #include "skinui/window_impl_base.h"
 
 namespace platform {
@@ -38,7 +39,7 @@ inline constexpr UINT WM_REMOVE_ACCOUNT = WM_USER + 102;
 
 // What the login dialog (and the register dialog it opens) use, from their creator. Every pointer
 // must outlive the dialogs.
-struct LoginServices {
+struct LoginDialogEnvironment {
   HallGate* gate = nullptr;
   AccountRecord* account = nullptr;  // the account being logged in
   AccountStore* store = nullptr;
@@ -53,10 +54,10 @@ class LoginDialog : public skinui::WindowImplBase {
   using UserAccountAndPassword = hall::UserAccountAndPassword;
   using Record = std::shared_ptr<UserAccountAndPassword>;
 
-  explicit LoginDialog(const LoginServices& services);
+  explicit LoginDialog(const LoginDialogEnvironment& env);
 
   const char* GetWindowClassName() const override { return "Tarvix_LoginWindow"; }
-  skinui::CDuiString GetSkinFolder() override { return "tarvixresource\\"; }
+  skinui::CDuiString GetSkinFolder() override { return kSkinFolder; }
   skinui::CDuiString GetSkinFile() override { return "logon.xml"; }
   void InitWindow() override;
   void Notify(skinui::TNotifyUI& msg) override;
@@ -95,7 +96,7 @@ class LoginDialog : public skinui::WindowImplBase {
   Record FindRecord(const void* tag) const;
   void OpenLobbyLink(const char* key);
 
-  LoginServices services_;
+  LoginDialogEnvironment env_;
   Record pending_removal_;  // the record a "removeaccount" button asked to remove
   skinui::CControlUI* account_list_ = nullptr;     // "Account", a drop list
   skinui::CControlUI* account_edit_ = nullptr;     // "LogonAccount"
@@ -106,6 +107,6 @@ class LoginDialog : public skinui::WindowImplBase {
 };
 
 // Shows a LoginDialog modally, owned by `owner`, and returns kLoginStarted or kLoginQuit.
-UINT ShowLoginDialog(HWND owner, const LoginServices& services);
+UINT ShowLoginDialog(HWND owner, const LoginDialogEnvironment& env);
 
 }  // namespace hall

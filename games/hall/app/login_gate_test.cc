@@ -65,7 +65,7 @@ class LoginGateTest : public testing::LoginFixture {
     ASSERT_TRUE(update_server::PutFile(
         folder_.Sub("program"), "LobbyData/addr.ini",
         "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate_server_.port()) + "\n"));
-    HallRuntimeOptions options;
+    HallRuntimeEnvironment options;
     options.program_folder = folder_.Sub("program");
     options.poster = &window_;
     runtime_ = std::make_unique<HallRuntime>(options);
@@ -81,8 +81,8 @@ class LoginGateTest : public testing::LoginFixture {
     gate_server_.Stop();
   }
 
-  LoginServices GateServices() {
-    LoginServices s = Services();
+  LoginDialogEnvironment GateServices() {
+    LoginDialogEnvironment s = Services();
     s.gate = runtime_.get();
     return s;
   }
@@ -136,7 +136,7 @@ TEST_F(LoginGateTest, TheCaptchaArrivesIsDrawnAndAnotherComesOnRequest) {
     EXPECT_EQ(reg.captcha_id(), registration_.captchas().at(1).id);
     driver_.Click(dialog, "closebtn");
   });
-  ShowRegisterDialog(nullptr, RegisterDialogServices{runtime_.get(), &clock_, &throttle_, {}});
+  ShowRegisterDialog(nullptr, RegisterDialogEnvironment{runtime_.get(), &clock_, &throttle_, {}});
   EXPECT_EQ(registration_.captchas().size(), 2u);
 }
 
@@ -189,10 +189,10 @@ TEST_F(LoginGateTest, RefusalsShowTheGatesOwnText) {
     });
     std::vector<std::pair<std::string, std::string>> filled;
     ShowRegisterDialog(nullptr,
-                       RegisterDialogServices{runtime_.get(), &clock_, &throttle_,
-                                              [&](const std::string& a, const std::string& p) {
-                                                filled.emplace_back(a, p);
-                                              }});
+                       RegisterDialogEnvironment{runtime_.get(), &clock_, &throttle_,
+                                                 [&](const std::string& a, const std::string& p) {
+                                                   filled.emplace_back(a, p);
+                                                 }});
     ASSERT_EQ(boxes_.shown().size(), 1u) << c.what;
     EXPECT_EQ(boxes_.shown()[0].text, c.shown) << c.what;
     EXPECT_EQ(boxes_.shown()[0].caption, "注册失败") << c.what;

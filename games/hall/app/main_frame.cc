@@ -49,6 +49,8 @@ constexpr uint32_t kFundAppType = 9;
 constexpr uint32_t kFundAppId = 2;
 // The skin name of the plan tree's rows' list, as the tree's notifications name it.
 constexpr char kPlanListName[] = "plan_list";
+// The value the main window closes itself with; nothing waits for it (the window is not modal).
+constexpr UINT kMainFrameClosed = 1;
 
 const skinui::NotifyMapEntry kMainFrameNotifyMap[] = {
     {"selectchanged", "", skinui::NotifyFn(&MainFrame::OnSelectChanged)},
@@ -58,11 +60,11 @@ const skinui::NotifyMapEntry kMainFrameNotifyMap[] = {
 
 }  // namespace
 
-MainFrame::MainFrame(MainFrameEnv env)
+MainFrame::MainFrame(MainFrameEnvironment env)
     : env_(std::move(env)),
       hall_table_(this),
       match_table_(this),
-      plan_rows_(ViewLinks(), nullptr) {
+      plan_rows_(ViewEnvironment(), nullptr) {
   hall_table_.Set(cmd::hallclient::kAllGroupRsp, &MainFrame::OnAllGroupRsp);
   hall_table_.Set(cmd::hallclient::kAllListRsp, &MainFrame::OnAllListRsp);
   hall_table_.Set(cmd::hallclient::kAllPlanRsp, &MainFrame::OnAllPlanRsp);
@@ -81,32 +83,32 @@ const skinui::NotifyMapEntry* MainFrame::GetMessageMap() const {
   return kMainFrameNotifyMap;
 }
 
-PlanViewLinks MainFrame::ViewLinks() {
-  PlanViewLinks links;
-  links.gate = env_.gate;
-  links.my_match = env_.my_match;
-  links.clock = env_.clock;
-  links.account = env_.account;
-  links.begin_signup = [this](uint32_t plan_id) {
+PlanViewEnvironment MainFrame::ViewEnvironment() {
+  PlanViewEnvironment views;
+  views.gate = env_.gate;
+  views.my_match = env_.my_match;
+  views.clock = env_.clock;
+  views.account = env_.account;
+  views.begin_signup = [this](uint32_t plan_id) {
     if (gate_ != nullptr)
       BeginSignup(signup_, plan_id);
   };
-  return links;
+  return views;
 }
 
 skinui::CControlUI* MainFrame::CreateControl(const char* class_name) {
-  const PlanViewLinks links = ViewLinks();
+  const PlanViewEnvironment views = ViewEnvironment();
   if (strcasecmp(class_name, "GroupList") == 0) {
-    group_bar_ = new UILeftGroup(&m_pm, links);
+    group_bar_ = new UILeftGroup(&m_pm, views);
     return group_bar_;
   }
   if (strcasecmp(class_name, "PlanList") == 0) {
-    plan_tree_ = new UIPlanList(&m_pm, links);
+    plan_tree_ = new UIPlanList(&m_pm, views);
     plan_rows_.SetTree(plan_tree_);
     return plan_tree_;
   }
   if (strcasecmp(class_name, "HotMatchList") == 0) {
-    hot_list_ = new HotMatchList(&m_pm, links);
+    hot_list_ = new HotMatchList(&m_pm, views);
     return hot_list_;
   }
   return nullptr;
@@ -127,12 +129,12 @@ void MainFrame::OnWindowInit(skinui::TNotifyUI&) {
     gate_ = env_.gate;
   if (gate_ != nullptr) {
     gate_->AddCommandFactory(cmd::kKindCaptcha, &qv::CreateCaptchaCommand);
-    signup_ = SignupEnv{gate_, env_.my_match, env_.check_game_version, GetHWND()};
+    signup_ = SignupEnvironment{gate_, env_.my_match, env_.check_game_version, GetHWND()};
   }
   const UINT login =
       (gate_ != nullptr && env_.show_login) ? env_.show_login(GetHWND(), *gate_) : kLoginQuit;
   if (login == kLoginQuit)
-    Close(1);
+    Close(kMainFrameClosed);
 }
 
 bool MainFrame::PostToMainWindow(uint32_t message, qvc::NetResultRecord* record) {
@@ -218,7 +220,7 @@ void MainFrame::OnLoginFailed(int result, const std::string& info) {
             << ",account=" << env_.account->account;
   const int answer =
       ShowMessageDialog(1, "登录失败：" + LoginFailureText(result, info), "登录", "确定", "取消");
-  if (answer != 2)
+  if (answer != kMessageOnlyButton)
     return;
   if (env_.restart_hall && env_.restart_hall()) {
     skinui::PostQuitMessage(0);
@@ -264,7 +266,7 @@ void MainFrame::OnClick(skinui::TNotifyUI& msg) {
     return;
   const std::string name = msg.pSender->GetName();
   if (name == "closebtn") {
-    if (ShowMessageDialog(2, "你确定要退出吗?", "请确定", "是", "取消") == 1) {
+    if (ShowMessageDialog(2, "你确定要退出吗?", "请确定", "是", "取消") == kMessageFirstButton) {
       if (env_.close_progress_window)
         env_.close_progress_window();
       skinui::PostQuitMessage(0);

@@ -22,6 +22,7 @@
 #include "games/hall/app/plan_tree_presenter.h"
 #include "games/hall/app/result_hand_over.h"
 #include "games/hall/app/signup_flow.h"
+#include "games/hall/ui/skin_dialog.h"
 #include "gateclient/client_frame/net_result.h"
 #include "gateclient/job/function_array.h"
 #include "platform/clock.h"
@@ -47,7 +48,7 @@ inline constexpr int kMainWindowHeight = 800;
 
 // What the main window takes from the program (the start-up joins the real pieces; tests give
 // stand-ins). Every pointer must outlive the window.
-struct MainFrameEnv {
+struct MainFrameEnvironment {
   std::string program_dir;  // holds LobbyData/
   MyMatch* my_match = nullptr;
   AccountRecord* account = nullptr;
@@ -74,12 +75,12 @@ struct MainFrameEnv {
 
 class MainFrame : public skinui::WindowImplBase, public qvc::NetResultPoster {
  public:
-  explicit MainFrame(MainFrameEnv env);
+  explicit MainFrame(MainFrameEnvironment env);
   // Asks the thread's loop to end: the hall ends with its main window.
   ~MainFrame() override;
 
   const char* GetWindowClassName() const override { return "TarvixMainFrame"; }
-  skinui::CDuiString GetSkinFolder() override { return "tarvixresource\\"; }
+  skinui::CDuiString GetSkinFolder() override { return kSkinFolder; }
   skinui::CDuiString GetSkinFile() override { return "main_frame.xml"; }
   UINT GetResourceType() const override { return 1; }
   skinui::CControlUI* CreateControl(const char* class_name) override;
@@ -118,7 +119,7 @@ class MainFrame : public skinui::WindowImplBase, public qvc::NetResultPoster {
 
  private:
   // What the views are built with.
-  PlanViewLinks ViewLinks();
+  PlanViewEnvironment ViewEnvironment();
   void OnLoginResult(qv::CMD_base* command);
   void OnLoginFailed(int result, const std::string& info);
   void OnFundResult(qv::CMD_base* command);
@@ -136,7 +137,7 @@ class MainFrame : public skinui::WindowImplBase, public qvc::NetResultPoster {
   void OnJoinRsp(qv::CMD_base* command);
   void OnMatchPrize(qv::CMD_base* command);
 
-  MainFrameEnv env_;
+  MainFrameEnvironment env_;
   UILeftGroup* group_bar_ = nullptr;         // owned by the window's tree
   UIPlanList* plan_tree_ = nullptr;          // owned by the window's tree
   skinui::CControlUI* hall_info_ = nullptr;  // "richedit_hall_info"
@@ -144,7 +145,7 @@ class MainFrame : public skinui::WindowImplBase, public qvc::NetResultPoster {
   FunctionArray<MainFrame, 48> match_table_;
   HotMatchList* hot_list_ = nullptr;  // owned by the window's tree
   HallGate* gate_ = nullptr;          // env_.gate while it runs
-  SignupEnv signup_;
+  SignupEnvironment signup_;
   bool started_ = false;
   bool maximized_ = false;
   PlanTreePresenter plan_rows_;  // what the plan tree shows, from the catalogue

@@ -109,13 +109,13 @@ class MainFrameGateTest : public ::testing::Test {
     env_.accounts = &accounts_;
     env_.links = &links_;
     // The composition of the program itself (tarvix_main.cc), over this test's folders.
-    HallRuntimeOptions options;
+    HallRuntimeEnvironment options;
     options.program_folder = program_;
     options.make_manager = HallPlanManagerFactory(my_match_);
     runtime_ = std::make_unique<HallRuntime>(options);
     env_.gate = runtime_.get();
     env_.show_login = [this](HWND owner, HallGate& gate) -> UINT {
-      LoginServices services;
+      LoginDialogEnvironment services;
       services.gate = &gate;
       services.account = &account_;
       services.store = &accounts_;
@@ -206,7 +206,7 @@ class MainFrameGateTest : public ::testing::Test {
   RecordingLinks links_;
   CaptchaThrottle captcha_throttle_;
   std::unique_ptr<HallRuntime> runtime_;
-  MainFrameEnv env_;
+  MainFrameEnvironment env_;
   MainFrame* frame_ = nullptr;
   skinui::TestDriver driver_;
   int game_list_loads_ = 0;

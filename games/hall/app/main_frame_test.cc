@@ -69,7 +69,7 @@ class MainFrameTest : public ::testing::Test {
     account_.account = "player01";
     account_.clear_password = "secret99";
 
-    MainFrameEnv env;
+    MainFrameEnvironment env;
     env.program_dir = folder_.path();
     env.my_match = &my_match_;
     env.account = &account_;
@@ -134,7 +134,7 @@ class MainFrameTest : public ::testing::Test {
   MyMatch my_match_;
   AccountRecord account_;
   RecordingOpener links_;
-  MainFrameEnv env_;
+  MainFrameEnvironment env_;
   MainFrame* frame_ = nullptr;
   UINT login_answer_ = 1;
   bool restart_works_ = false;

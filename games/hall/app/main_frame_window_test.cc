@@ -56,7 +56,7 @@ class HallWindowsTest : public ::testing::Test {
   // The main window over the recording gate, its login a stand-in that starts one, its About box
   // the real one.
   void OpenMainWindow() {
-    MainFrameEnv env;
+    MainFrameEnvironment env;
     env.program_dir = folder_.path();
     env.my_match = &my_match_;
     env.account = &account_;
@@ -77,8 +77,8 @@ class HallWindowsTest : public ::testing::Test {
     driver_.RunUntilIdle();
   }
 
-  LoginServices Services() {
-    LoginServices s;
+  LoginDialogEnvironment Services() {
+    LoginDialogEnvironment s;
     s.gate = &gate_;
     s.account = &account_;
     s.store = &store_;

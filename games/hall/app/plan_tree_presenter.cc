@@ -37,16 +37,16 @@ std::vector<uint32_t> ListsOfGroupLocked(const qvc::PlanList::View& view, uint32
 
 }  // namespace
 
-PlanTreePresenter::PlanTreePresenter(const PlanViewLinks& links, UIPlanList* tree)
-    : links_(links), tree_(tree) {}
+PlanTreePresenter::PlanTreePresenter(const PlanViewEnvironment& env, UIPlanList* tree)
+    : env_(env), tree_(tree) {}
 
 const qvc::PlanList* PlanTreePresenter::catalogue() const {
-  return links_.gate != nullptr ? links_.gate->catalogue() : nullptr;
+  return env_.gate != nullptr ? env_.gate->catalogue() : nullptr;
 }
 
 void PlanTreePresenter::ShowGroup(uint32_t group_id) {
-  if (links_.gate != nullptr)
-    links_.gate->ShowCatalogueGroup(group_id);
+  if (env_.gate != nullptr)
+    env_.gate->ShowCatalogueGroup(group_id);
   const qvc::PlanList* list = catalogue();
   if (tree_ == nullptr)
     return;
@@ -118,14 +118,13 @@ std::optional<PlanRowTexts> PlanTreePresenter::PlanRowOf(uint32_t plan_id) const
   const qvc::PlanList* list = catalogue();
   if (list == nullptr)
     return std::nullopt;
-  const bool signed_up = links_.my_match != nullptr && links_.my_match->FindSignup(plan_id);
+  const bool signed_up = env_.my_match != nullptr && env_.my_match->FindSignup(plan_id);
   return list->Read([&](const qvc::PlanList::View& view) -> std::optional<PlanRowTexts> {
     const qvc::PlanEntry* plan = view.FindPlan(plan_id);
     if (plan == nullptr)
       return std::nullopt;
     plan->ReadInfo(&info_);
-    return MakePlanRowTexts(info_, plan_id, view.FindStartPoints(plan_id), signed_up,
-                            *links_.clock);
+    return MakePlanRowTexts(info_, plan_id, view.FindStartPoints(plan_id), signed_up, *env_.clock);
   });
 }
 
@@ -134,7 +133,7 @@ std::vector<PlanRow> PlanTreePresenter::ListRows(uint32_t group_id, uint32_t lis
   if (list == nullptr)
     return {};
   const std::vector<uint32_t> signed_up =
-      links_.my_match != nullptr ? links_.my_match->SignedUpPlans() : std::vector<uint32_t>();
+      env_.my_match != nullptr ? env_.my_match->SignedUpPlans() : std::vector<uint32_t>();
   return list->Read([&](const qvc::PlanList::View& view) {
     std::vector<PlanRow> rows;
     const qvc::PlanListRecord* record = view.FindList(group_id, list_id);
@@ -151,7 +150,7 @@ std::vector<PlanRow> PlanTreePresenter::ListRows(uint32_t group_id, uint32_t lis
       plan->ReadInfo(&info_);
       row.texts = MakePlanRowTexts(
           info_, row.plan_id, view.FindStartPoints(row.plan_id),
-          std::binary_search(signed_up.begin(), signed_up.end(), row.plan_id), *links_.clock);
+          std::binary_search(signed_up.begin(), signed_up.end(), row.plan_id), *env_.clock);
     }
     return rows;
   });

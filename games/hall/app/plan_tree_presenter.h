@@ -36,9 +36,9 @@ struct PlanRow {
 
 class PlanTreePresenter {
  public:
-  // `links` give the catalogue (through the gate), the sign-ups and the clock. `tree` may be
+  // `env` gives the catalogue (through the gate), the sign-ups and the clock. `tree` may be
   // null: then nothing is shown, but the catalogue still follows the group changes.
-  PlanTreePresenter(const PlanViewLinks& links, UIPlanList* tree);
+  PlanTreePresenter(const PlanViewEnvironment& env, UIPlanList* tree);
 
   void SetTree(UIPlanList* tree) { tree_ = tree; }
 
@@ -66,7 +66,7 @@ class PlanTreePresenter {
  private:
   const qvc::PlanList* catalogue() const;
 
-  PlanViewLinks links_;
+  PlanViewEnvironment env_;
   UIPlanList* tree_;
   // The description of the plan whose texts are being made, parsed into again for each one.
   mutable qv::hallclient::PlanSimpleInfo info_;

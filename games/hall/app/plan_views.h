@@ -14,7 +14,7 @@ class HallGate;
 class MyMatch;
 struct AccountRecord;
 
-struct PlanViewLinks {
+struct PlanViewEnvironment {
   // The catalogue (HallGate::catalogue(), null until the first login made it).
   HallGate* gate = nullptr;
   // Whether the user is signed up for a plan: the sign-up buttons offer a withdrawal then.

@@ -116,13 +116,13 @@ TEST(PlanViewsOverTheGate, AFewHundredPlansFromTheLocalGateFillTheViewsAndFollow
                              "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate.port()) + "\n"));
 
   WindowPoster poster;
-  HallRuntimeOptions options;
+  HallRuntimeEnvironment options;
   options.program_folder = folder.path();
   options.poster = &poster;
   HallRuntime runtime(options);
   MyMatch my_match;
   std::vector<uint32_t> signups;
-  PlanViewLinks links;
+  PlanViewEnvironment links;
   links.gate = &runtime;
   links.my_match = &my_match;
   links.begin_signup = [&](uint32_t plan_id) { signups.push_back(plan_id); };

@@ -20,7 +20,7 @@ constexpr char kInstallingText[] = "正在安装更新…";
 // The modal result the window closes with, whoever closes it.
 constexpr UINT kCloseCode = 1;
 // The first button of the cancel question ("我要走了").
-constexpr int kLeaveAnswer = 1;
+constexpr int kLeaveAnswer = kMessageFirstButton;
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "games/hall/ui/process_req_win.h"
+#include "games/hall/ui/skin_dialog.h"
 #include "platform/clock.h"
 #include "skinui/window_impl_base.h"
 
@@ -124,7 +125,7 @@ class ProgressDialog : public skinui::WindowImplBase, public ProcessReqWin {
   ProgressDialog(uint8_t kind, std::shared_ptr<UpdateRunState> run, ProgressDialog** current);
 
   const char* GetWindowClassName() const override { return "ClassProgressDialog"; }
-  skinui::CDuiString GetSkinFolder() override { return "tarvixresource\\"; }
+  skinui::CDuiString GetSkinFolder() override { return kSkinFolder; }
   skinui::CDuiString GetSkinFile() override { return "updatedlg.xml"; }
   void InitWindow() override {}
   skinui::CControlUI* CreateControl(const char*) override { return nullptr; }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "games/hall/text/code_page.h"
+#include "games/hall/ui/skin_dialog.h"
 #include "games/hall/update/update_engine.h"
 #include "platform/clock.h"
 #include "skinui/control.h"
@@ -38,7 +39,7 @@ class ProgressDialogTest : public ::testing::Test {
   void SetUp() override {
     skinui::CPaintManagerUI::SetResourcePath(HALL_PROGRAM_FOLDER);
     dialog_ = std::make_unique<CountingDialog>(kHallUpdateKind, run_, &current_);
-    window_ = dialog_->Create(nullptr, "Update", 0x96C80000, 0x60000, 0, 0, 300, 80);
+    window_ = dialog_->Create(nullptr, "Update", kDialogStyle, 0x60000, 0, 0, 300, 80);
     ASSERT_NE(window_, nullptr);
     dialog_->ShowPercent(1);
     run_->AttachWindow(window_);

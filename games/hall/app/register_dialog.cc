@@ -19,7 +19,6 @@
 namespace hall {
 namespace {
 
-constexpr DWORD kDialogStyle = 0x96C80000;
 // The user-information service that registers accounts and hands out captchas.
 constexpr uint32_t kUserInfoAppType = 20;
 constexpr uint32_t kUserInfoAppId = 2;
@@ -119,7 +118,7 @@ bool CheckNickname(const std::u16string& nickname, std::string& message) {
   return true;
 }
 
-RegisterDialog::RegisterDialog(RegisterDialogServices services) : services_(std::move(services)) {}
+RegisterDialog::RegisterDialog(RegisterDialogEnvironment env) : env_(std::move(env)) {}
 
 skinui::CControlUI* RegisterDialog::CreateControl(const char* class_name) {
   if (class_name != nullptr && strcasecmp(class_name, "PngControl") == 0) {
@@ -161,9 +160,9 @@ LRESULT RegisterDialog::HandleCustomMessage(UINT message, WPARAM, LPARAM, BOOL& 
 }
 
 void RegisterDialog::RequestCaptcha(bool force) {
-  const platform::Clock& clock = services_.clock != nullptr ? *services_.clock : skinui::UiClock();
+  const platform::Clock& clock = env_.clock != nullptr ? *env_.clock : skinui::UiClock();
   const uint32_t now = clock.TickCount();
-  if (services_.captcha_throttle != nullptr && !services_.captcha_throttle->Allow(now, force))
+  if (env_.captcha_throttle != nullptr && !env_.captcha_throttle->Allow(now, force))
     return;
   qv::CmdCaptchaReq request;
   request.message.set_req_session(now);
@@ -171,7 +170,7 @@ void RegisterDialog::RequestCaptcha(bool force) {
   request.routing.appid = kUserInfoAppId;
   // The captcha's kind is not among those the gate's path lets travel, so it goes out wrapped
   // as it is.
-  services_.gate->SendWrapped(request);
+  env_.gate->SendWrapped(request);
 }
 
 void RegisterDialog::OnNetResult(qv::CMD_base* command, uint32_t, uint32_t) {
@@ -263,7 +262,7 @@ bool RegisterDialog::OnRegisterClick(void* param) {
   request.message.set_clear_password(password_);
   request.message.set_captcha_id(captcha_id_);
   request.message.set_captcha_text(captcha);
-  services_.gate->SendThroughGate(request);
+  env_.gate->SendThroughGate(request);
   return true;
 }
 
@@ -276,18 +275,15 @@ void RegisterDialog::OnRegisterResult(qv::CMD_base* command) {
                        MB_ICONINFORMATION);
     return;
   }
-  if (services_.fill_login_fields)
-    services_.fill_login_fields(account_, password_);
+  if (env_.fill_login_fields)
+    env_.fill_login_fields(account_, password_);
   skinui::MessageBox(GetHWND(), "注册完成", "注册完成", MB_ICONINFORMATION);
   PostMessage(WM_CLOSE);
 }
 
-void ShowRegisterDialog(HWND owner, RegisterDialogServices services) {
-  RegisterDialog dialog(std::move(services));
-  if (dialog.Create(owner, "", kDialogStyle, 0, 0, 0, 0, 0) == nullptr)
-    return;
-  dialog.CenterWindow();
-  dialog.ShowModal();
+void ShowRegisterDialog(HWND owner, RegisterDialogEnvironment env) {
+  RegisterDialog dialog(std::move(env));
+  ShowSkinDialog(dialog, owner);
 }
 
 }  // namespace hall

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "games/hall/ui/process_req_win.h"
+#include "games/hall/ui/skin_dialog.h"
 #include "skinui/window_impl_base.h"
 
 namespace platform {
@@ -46,7 +47,7 @@ bool CheckAccountName(std::u16string& account, std::string& message);
 bool CheckNickname(const std::u16string& nickname, std::string& message);
 
 // What the register dialog uses, from its creator; every pointer outlives the dialog.
-struct RegisterDialogServices {
+struct RegisterDialogEnvironment {
   HallGate* gate = nullptr;
   const platform::Clock* clock = nullptr;
   CaptchaThrottle* captcha_throttle = nullptr;
@@ -60,10 +61,10 @@ class RegisterDialog : public skinui::WindowImplBase, public ProcessReqWin {
   static constexpr UINT_PTR kCaptchaTimer = 1;
   static constexpr UINT kCaptchaRetryMs = 3000;
 
-  explicit RegisterDialog(RegisterDialogServices services);
+  explicit RegisterDialog(RegisterDialogEnvironment env);
 
   const char* GetWindowClassName() const override { return "class_register_dialog"; }
-  skinui::CDuiString GetSkinFolder() override { return "tarvixresource\\"; }
+  skinui::CDuiString GetSkinFolder() override { return kSkinFolder; }
   skinui::CDuiString GetSkinFile() override { return "register.xml"; }
   skinui::CControlUI* CreateControl(const char* class_name) override;
   void InitWindow() override;
@@ -88,7 +89,7 @@ class RegisterDialog : public skinui::WindowImplBase, public ProcessReqWin {
   // Shows `message` (UTF-8) in "edit_tips" and gives the focus to `field`.
   void Refuse(const char* message, skinui::CControlUI* field);
 
-  RegisterDialogServices services_;
+  RegisterDialogEnvironment env_;
   PngControl* captcha_image_ = nullptr;
   skinui::CControlUI* account_edit_ = nullptr;    // "edit_account"
   skinui::CControlUI* password1_edit_ = nullptr;  // "edit_password1"
@@ -102,6 +103,6 @@ class RegisterDialog : public skinui::WindowImplBase, public ProcessReqWin {
 };
 
 // Shows a RegisterDialog modally, owned by `owner`, until it closes.
-void ShowRegisterDialog(HWND owner, RegisterDialogServices services);
+void ShowRegisterDialog(HWND owner, RegisterDialogEnvironment env);
 
 }  // namespace hall

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "games/hall/app/hall_gate.h"
+#include "games/hall/ui/skin_dialog.h"
 #include "skinui/window_impl_base.h"
 
 namespace hall {
@@ -18,6 +19,8 @@ class SignupDialog : public skinui::WindowImplBase {
  public:
   // The result of "signup" and "cancel" (the window manager's close gives IDCANCEL).
   static constexpr UINT kResultClosed = 1;
+  // ShowSignupDialog's result when the dialog's window could not be made.
+  static constexpr UINT kResultNotShown = 0;
   // Timer 1 refreshes the dialog every second.
   static constexpr UINT_PTR kRefreshTimerId = 1;
   static constexpr UINT kRefreshIntervalMs = 1000;
@@ -28,7 +31,7 @@ class SignupDialog : public skinui::WindowImplBase {
   SignupDialog(HallGate& gate, uint32_t plan_id);
 
   const char* GetWindowClassName() const override { return "SignupDialog"; }
-  skinui::CDuiString GetSkinFolder() override { return "tarvixresource\\"; }
+  skinui::CDuiString GetSkinFolder() override { return kSkinFolder; }
   skinui::CDuiString GetSkinFile() override { return "signupwnd.xml"; }
   void InitWindow() override;
   LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;

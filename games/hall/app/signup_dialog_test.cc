@@ -69,7 +69,7 @@ class SignupDialogTest : public ::testing::Test {
   SignupCatalogue catalogue;
   RecordingHallGate gate;
   MyMatch my_match;
-  SignupEnv env;
+  SignupEnvironment env;
 };
 
 // The details arrive after the dialog opened: the name and the seats come first, the prizes at

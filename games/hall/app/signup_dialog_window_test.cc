@@ -74,7 +74,7 @@ TEST(SignupDialogWindow, PrizesAreDrawnAndTheSeatsBarIsFilledToTheShareTaken) {
                                           {11, 20, "积分50"},
                                           {21, 50, "积分20"}}));
   MyMatch my_match;
-  SignupEnv env;
+  SignupEnvironment env;
   env.gate = &gate;
   env.my_match = &my_match;
 

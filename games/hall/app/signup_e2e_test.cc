@@ -56,7 +56,7 @@ TEST(SignupEndToEndTest, TheDialogSignsUpAndTheNextPressWithdraws) {
   testing::QueuedPoster window;
   MyMatch my_match;
   std::atomic<int> gate_closed{0};
-  HallRuntimeOptions options;
+  HallRuntimeEnvironment options;
   options.program_folder = folder.path();
   options.poster = &window;
   options.make_manager = [&](qvc::PlanTableEnv env, HWND) {
@@ -86,7 +86,7 @@ TEST(SignupEndToEndTest, TheDialogSignsUpAndTheNextPressWithdraws) {
   skinui::CPaintManagerUI::SetResourcePath(HALL_PROGRAM_FOLDER);
   platform::ManualClock ui_clock;
   TestDriver driver(&ui_clock);
-  SignupEnv env;
+  SignupEnvironment env;
   env.gate = &runtime;
   env.my_match = &my_match;
   std::vector<uint32_t> checked;

@@ -4,14 +4,8 @@
 #include "skinui/message_queue.h"
 
 namespace hall {
-namespace {
 
-// The dialog's window style: a visible popup with caption, border and system menu.
-constexpr DWORD kSignupDialogStyle = 0x96C80000;
-
-}  // namespace
-
-void BeginSignup(const SignupEnv& env, uint32_t plan_id) {
+void BeginSignup(const SignupEnvironment& env, uint32_t plan_id) {
   const qvc::PlanList* catalogue = env.gate->catalogue();
   if (catalogue == nullptr)
     return;
@@ -38,13 +32,10 @@ void BeginSignup(const SignupEnv& env, uint32_t plan_id) {
   ShowSignupDialog(env, plan_id);
 }
 
-UINT ShowSignupDialog(const SignupEnv& env, uint32_t plan_id) {
+UINT ShowSignupDialog(const SignupEnvironment& env, uint32_t plan_id) {
   auto* dialog = new SignupDialog(*env.gate, plan_id);
   const HWND owner = skinui::IsWindow(env.owner) ? env.owner : nullptr;
-  if (dialog->Create(owner, "", kSignupDialogStyle, 0, 0, 0, 0, 0) == nullptr)
-    return 0;  // Create failed and the window's end already deleted the dialog
-  dialog->CenterWindow();
-  return dialog->ShowModal();
+  return ShowSkinDialog(*dialog, owner).value_or(SignupDialog::kResultNotShown);
 }
 
 }  // namespace hall

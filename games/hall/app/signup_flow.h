@@ -18,7 +18,7 @@
 namespace hall {
 
 // What the sign-up road takes from its caller (the main window joins them).
-struct SignupEnv {
+struct SignupEnvironment {
   HallGate* gate = nullptr;
   const MyMatch* my_match = nullptr;
   // Null: no game can be checked, so nothing is signed up.
@@ -30,9 +30,10 @@ struct SignupEnv {
 // The one entry of a sign-up, for the plan `plan_id`. Returns when the dialog (if any) closes.
 // Nothing happens for a plan the catalogue does not hold, or when the game is not usable.
 // REQUIRES: env.gate and env.my_match set.
-void BeginSignup(const SignupEnv& env, uint32_t plan_id);
+void BeginSignup(const SignupEnvironment& env, uint32_t plan_id);
 
-// Shows the sign-up dialog of `plan_id` modally, owned by env.owner; returns its result.
-UINT ShowSignupDialog(const SignupEnv& env, uint32_t plan_id);
+// Shows the sign-up dialog of `plan_id` modally, owned by env.owner; returns its result
+// (SignupDialog::kResultClosed, IDCANCEL from the window manager, or kResultNotShown).
+UINT ShowSignupDialog(const SignupEnvironment& env, uint32_t plan_id);
 
 }  // namespace hall

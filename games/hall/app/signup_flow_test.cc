@@ -69,7 +69,7 @@ class SignupFlowTest : public ::testing::Test {
   SignupCatalogue catalogue;
   RecordingHallGate gate;
   MyMatch my_match;
-  SignupEnv env;
+  SignupEnvironment env;
   CheckScript script;
   std::vector<uint32_t> checked_games;
 };
@@ -117,7 +117,7 @@ TEST_F(SignupFlowTest, EachRoadSendsWhatItShouldAndShowsTheDialogOnlyForASignup)
     if (c.signed_up)
       signed_up.OnMatchClientCmd(AcceptedJoin(c.plan).get());
     env.my_match = &signed_up;
-    SignupEnv run = env;
+    SignupEnvironment run = env;
     if (c.no_check)
       run.check_game_version = nullptr;
     std::optional<uint32_t> shown;

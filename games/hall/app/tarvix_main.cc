@@ -8,6 +8,9 @@
 //
 // SIGTERM, SIGINT and SIGHUP end the hall as its close button does once answered (no question);
 // a second one ends it at once.
+//
+// main, at the end, lists the program's parts in the order they are made; each is a small
+// function or class above it, and the ones with an end are let go of in the reverse order.
 #include <curl/curl.h>
 #include <unistd.h>
 
@@ -41,9 +44,103 @@
 
 namespace {
 
+// --- The end asked for from outside
+
+// The desktop session ends, `kill`, Ctrl+C: the window thread's loops end as they do after the
+// close button, and the hall winds down in order. Made before any other thread, which all leave
+// the request to it.
+platform::EndRequestWatcher EndRequestsQuitTheWindowThread() {
+  MSG unused;
+  skinui::PeekMessage(&unused);  // makes the window thread's queue, for the request to reach
+  const DWORD window_thread = skinui::GetCurrentThreadId();
+  return platform::EndRequestWatcher(
+      [window_thread](int) { skinui::PostThreadMessage(window_thread, WM_QUIT, 0, 0); });
+}
+
+// --- The hall this one follows after a restart
+
 // How long a restarted hall waits for the one that started it.
 constexpr uint32_t kPredecessorWaitMs = 30000;
 constexpr char kAfterSwitch[] = "--after";
+
+// The process id after "--after", 0 when there is none.
+pid_t PredecessorOf(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], kAfterSwitch) == 0) {
+      char* end = nullptr;
+      const long pid = std::strtol(argv[i + 1], &end, 10);
+      if (end != argv[i + 1] && *end == '\0' && pid > 0)
+        return static_cast<pid_t>(pid);
+    }
+  }
+  return 0;
+}
+
+void WaitForPredecessor(int argc, char** argv, platform::ProcessLauncher& launcher) {
+  if (const pid_t predecessor = PredecessorOf(argc, argv))
+    launcher.WaitForPid(predecessor, kPredecessorWaitMs);
+}
+
+// --- The program's own files
+
+// Where the program lives: its own file (started again by a restart) and its folder (skins,
+// LobbyData/, the games), without a trailing separator.
+struct ProgramFiles {
+  std::string path = platform::ProgramPath();
+  std::string dir = platform::WithoutTrailingSlash(platform::GetProgramDir());
+};
+
+// Starts a new hall that begins once this one has ended.
+bool RestartHall(const ProgramFiles& program, platform::ProcessLauncher& launcher) {
+  platform::LaunchOptions options;
+  options.program = program.path;
+  options.args = {kAfterSwitch, std::to_string(::getpid())};
+  options.working_dir = program.dir;
+  std::string error;
+  return launcher.Launch(options, &error) != nullptr;
+}
+
+// --- The display
+
+// The windows' screen: SDL on the window thread, the skins read below the program folder. Let go
+// of after the last window, when the window library has ended too.
+class Display {
+ public:
+  explicit Display(const std::string& program_dir) {
+    if (!backend_.ok())
+      return;
+    skinui::SetBackend(&backend_);
+    skinui::CPaintManagerUI::SetResourcePath(program_dir);
+  }
+  ~Display() {
+    if (!backend_.ok())
+      return;
+    skinui::CPaintManagerUI::Term();
+    skinui::SetBackend(nullptr);
+  }
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  bool ok() const { return backend_.ok(); }
+  const std::string& error() const { return backend_.error(); }
+
+ private:
+  skinui::SdlBackend backend_;
+};
+
+constexpr int kExitNoDisplay = 1;
+
+// Says why the hall cannot run without a display, and how to give it one; returns the exit code.
+int ReportNoDisplay(const Display& display, const char* program) {
+  std::fprintf(stderr,
+               "tarvix: no display to open the hall's windows on (%s).\n"
+               "Without a desktop, run it in a virtual one: xvfb-run -a -s '-screen 0 "
+               "1280x1024x24' %s\n",
+               display.error().c_str(), program);
+  return kExitNoDisplay;
+}
+
+// --- The log
 
 // Log records from this level up go to standard error, one line each: by default the failures
 // (3 and up); TARVIX_LOG_LEVEL=2 adds the connection, session, sign-up and game events, 0 and 1 the
@@ -69,35 +166,24 @@ int LogLevelFromEnvironment() {
   return value[0] - '0';
 }
 
-// The process id after "--after", 0 when there is none.
-pid_t PredecessorOf(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], kAfterSwitch) == 0) {
-      char* end = nullptr;
-      const long pid = std::strtol(argv[i + 1], &end, 10);
-      if (end != argv[i + 1] && *end == '\0' && pid > 0)
-        return static_cast<pid_t>(pid);
-    }
-  }
-  return 0;
+void SendLogToStandardError() {
+  g_log_level = LogLevelFromEnvironment();
+  GetLogSinkList().Add(&LogToStandardError);
 }
 
-// Where the program lives: its own file (started again by a restart) and its folder (skins,
-// LobbyData/, the games), without a trailing separator.
-struct ProgramFiles {
-  std::string path = platform::ProgramPath();
-  std::string dir = platform::WithoutTrailingSlash(platform::GetProgramDir());
+// --- The transfer library
+
+// libcurl's global state: set up before any thread may use it, released after the last has been
+// joined.
+class TransferLibrary {
+ public:
+  TransferLibrary() { curl_global_init(CURL_GLOBAL_ALL); }
+  ~TransferLibrary() { curl_global_cleanup(); }
+  TransferLibrary(const TransferLibrary&) = delete;
+  TransferLibrary& operator=(const TransferLibrary&) = delete;
 };
 
-// Starts a new hall that begins once this one has ended.
-bool RestartHall(const ProgramFiles& program, platform::ProcessLauncher& launcher) {
-  platform::LaunchOptions options;
-  options.program = program.path;
-  options.args = {kAfterSwitch, std::to_string(::getpid())};
-  options.working_dir = program.dir;
-  std::string error;
-  return launcher.Launch(options, &error) != nullptr;
-}
+// --- The hall
 
 // The program-wide objects, made in this order and destroyed in the reverse one.
 class Hall {
@@ -109,7 +195,7 @@ class Hall {
         games_(program.dir,
                [this](const hall::GameRecord& game) { return updates_.UpdateGame(game); }),
         accounts_(platform::RegistryStore::User(), hall::AccountStore::DefaultIniFolder()),
-        runtime_(RuntimeOptions()) {}
+        runtime_(RuntimeEnvironment()) {}
 
   // The start-up, until the main window has gone; then the orderly end: the gate client stops
   // (the games' channels close, so they hear of it) and every thread is joined before the
@@ -129,28 +215,28 @@ class Hall {
     return env;
   }
 
-  hall::HallRuntimeOptions RuntimeOptions() {
-    hall::HallRuntimeOptions options;
-    options.program_folder = program_.dir;
-    options.make_manager = hall::HallPlanManagerFactory(my_match_);
-    options.launcher = &launcher_;
-    return options;
+  hall::HallRuntimeEnvironment RuntimeEnvironment() {
+    hall::HallRuntimeEnvironment env;
+    env.program_folder = program_.dir;
+    env.make_manager = hall::HallPlanManagerFactory(my_match_);
+    env.launcher = &launcher_;
+    return env;
   }
 
   UINT ShowLogin(HWND owner, hall::HallGate& gate) {
-    hall::LoginServices services;
-    services.gate = &gate;
-    services.account = &account_;
-    services.store = &accounts_;
-    services.links = &links_;
-    services.program_dir = program_.dir;
-    services.clock = &platform::SystemClock();
-    services.captcha_throttle = &captcha_throttle_;
-    return hall::ShowLoginDialog(owner, services);
+    hall::LoginDialogEnvironment env;
+    env.gate = &gate;
+    env.account = &account_;
+    env.store = &accounts_;
+    env.links = &links_;
+    env.program_dir = program_.dir;
+    env.clock = &platform::SystemClock();
+    env.captcha_throttle = &captcha_throttle_;
+    return hall::ShowLoginDialog(owner, env);
   }
 
-  hall::MainFrameEnv FrameEnvironment() {
-    hall::MainFrameEnv env;
+  hall::MainFrameEnvironment FrameEnvironment() {
+    hall::MainFrameEnvironment env;
     env.program_dir = program_.dir;
     env.my_match = &my_match_;
     env.account = &account_;
@@ -193,39 +279,15 @@ class Hall {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  // Asked to end from outside (the desktop session ends, `kill`, Ctrl+C): the window thread's
-  // loops end as they do after the close button, and the hall winds down in order. Made before
-  // any other thread, which all leave the request to it.
-  MSG unused;
-  skinui::PeekMessage(&unused);  // makes the window thread's queue, for the request to reach
-  const DWORD window_thread = skinui::GetCurrentThreadId();
-  platform::EndRequestWatcher end_requests(
-      [window_thread](int) { skinui::PostThreadMessage(window_thread, WM_QUIT, 0, 0); });
-
+  const platform::EndRequestWatcher end_requests = EndRequestsQuitTheWindowThread();
   platform::ProcessLauncher& launcher = platform::SystemProcessLauncher();
-  if (const pid_t predecessor = PredecessorOf(argc, argv))
-    launcher.WaitForPid(predecessor, kPredecessorWaitMs);
-
-  skinui::SdlBackend backend;
-  if (!backend.ok()) {
-    std::fprintf(stderr,
-                 "tarvix: no display to open the hall's windows on (%s).\n"
-                 "Without a desktop, run it in a virtual one: xvfb-run -a -s '-screen 0 "
-                 "1280x1024x24' %s\n",
-                 backend.error().c_str(), argv[0]);
-    return 1;
-  }
-  skinui::SetBackend(&backend);
+  WaitForPredecessor(argc, argv, launcher);
   const ProgramFiles program;
-  skinui::CPaintManagerUI::SetResourcePath(program.dir);
-  g_log_level = LogLevelFromEnvironment();
-  GetLogSinkList().Add(&LogToStandardError);
-  curl_global_init(CURL_GLOBAL_ALL);
-
+  const Display display(program.dir);
+  if (!display.ok())
+    return ReportNoDisplay(display, argv[0]);
+  SendLogToStandardError();
+  const TransferLibrary transfers;
   Hall(program, launcher).Run();
-
-  curl_global_cleanup();
-  skinui::CPaintManagerUI::Term();
-  skinui::SetBackend(nullptr);
   return 0;
 }

@@ -11,8 +11,8 @@
 
 namespace hall {
 
-UILeftGroup::UILeftGroup(skinui::CPaintManagerUI* manager, PlanViewLinks links)
-    : option_manager_(manager), links_(std::move(links)) {}
+UILeftGroup::UILeftGroup(skinui::CPaintManagerUI* manager, PlanViewEnvironment env)
+    : option_manager_(manager), env_(std::move(env)) {}
 
 UILeftGroup::~UILeftGroup() = default;
 
@@ -86,8 +86,7 @@ void UILeftGroup::Rebuild() {
     look = static_cast<const skinui::COptionUI*>(found->GetInterface("Option"));
   }
   std::vector<std::pair<uint32_t, std::string>> groups;
-  if (const qvc::PlanList* catalogue =
-          links_.gate != nullptr ? links_.gate->catalogue() : nullptr) {
+  if (const qvc::PlanList* catalogue = env_.gate != nullptr ? env_.gate->catalogue() : nullptr) {
     groups = catalogue->Read([](const qvc::PlanList::View& view) {
       std::vector<std::pair<uint32_t, std::string>> out;
       for (const qvc::PlanGroupRecord& group : view.groups())
@@ -111,8 +110,8 @@ void UILeftGroup::Rebuild() {
   if (options_.empty())
     return;
   skinui::COptionUI* first = options_.front();
-  if (links_.account != nullptr)
-    links_.account->group_id = static_cast<uint32_t>(first->GetTag());
+  if (env_.account != nullptr)
+    env_.account->group_id = static_cast<uint32_t>(first->GetTag());
   first->Selected(true, true);
 }
 

@@ -32,7 +32,7 @@ class UILeftGroup : public skinui::CVerticalLayoutUI {
   static constexpr char kOptionMark[] = "GroupList";
   static constexpr int kOptionFont = 9;
 
-  UILeftGroup(skinui::CPaintManagerUI* manager, PlanViewLinks links);
+  UILeftGroup(skinui::CPaintManagerUI* manager, PlanViewEnvironment env);
   ~UILeftGroup() override;
 
   // Makes the options again from the catalogue's groups (after the group answer).
@@ -53,7 +53,7 @@ class UILeftGroup : public skinui::CVerticalLayoutUI {
   std::map<uint32_t, skinui::COptionUI*> by_group_;
   std::vector<skinui::COptionUI*> options_;  // in the bar's order; owned by the bar
   skinui::CPaintManagerUI* option_manager_;
-  PlanViewLinks links_;
+  PlanViewEnvironment env_;
 };
 
 }  // namespace hall

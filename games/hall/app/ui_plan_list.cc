@@ -50,8 +50,8 @@ void SetRowText(skinui::CControlUI* row, const char* name, const std::string& ut
 
 }  // namespace
 
-UIPlanList::UIPlanList(skinui::CPaintManagerUI* manager, PlanViewLinks links)
-    : row_manager_(manager), links_(std::move(links)) {
+UIPlanList::UIPlanList(skinui::CPaintManagerUI* manager, PlanViewEnvironment env)
+    : row_manager_(manager), env_(std::move(env)) {
   auto root = std::make_unique<NodeData>();
   root->level = kRootLevel;
   root->expanded = true;
@@ -99,7 +99,7 @@ PlanTreeNode* UIPlanList::FindItem(uint32_t list_id, uint32_t plan_id) const {
 
 void UIPlanList::AddType(uint32_t list_id) {
   const std::optional<std::string> name =
-      PlanTreePresenter(links_, nullptr).ListName(current_group_, list_id);
+      PlanTreePresenter(env_, nullptr).ListName(current_group_, list_id);
   AddType(list_id, name ? &*name : nullptr);
 }
 
@@ -156,7 +156,7 @@ void UIPlanList::AddOrUpdatePlan(uint32_t list_id, uint32_t plan_id) {
     shown_plans_.insert(plan_id);
     return;
   }
-  const std::optional<PlanRowTexts> texts = PlanTreePresenter(links_, nullptr).PlanRowOf(plan_id);
+  const std::optional<PlanRowTexts> texts = PlanTreePresenter(env_, nullptr).PlanRowOf(plan_id);
   AddOrUpdatePlan(list_id, plan_id, texts ? &*texts : nullptr);
 }
 
@@ -257,8 +257,7 @@ void UIPlanList::RemovePlanRows(uint32_t plan_id) {
 }
 
 void UIPlanList::RefreshPlanRow(uint32_t plan_id) {
-  if (const std::optional<PlanRowTexts> texts =
-          PlanTreePresenter(links_, nullptr).PlanRowOf(plan_id))
+  if (const std::optional<PlanRowTexts> texts = PlanTreePresenter(env_, nullptr).PlanRowOf(plan_id))
     RefreshPlanRow(plan_id, *texts);
 }
 
@@ -309,8 +308,8 @@ bool UIPlanList::OnSignupNotify(void* param) {
   const auto plan_id = item != nullptr ? static_cast<uint32_t>(item->data().id) : 0u;
   // The flow may run a modal dialog during which the catalogue refreshes and this row goes:
   // nothing of the row is used after the call, and the flow is a copy of our own.
-  if (plan_id != 0 && links_.begin_signup) {
-    const std::function<void(uint32_t)> begin_signup = links_.begin_signup;
+  if (plan_id != 0 && env_.begin_signup) {
+    const std::function<void(uint32_t)> begin_signup = env_.begin_signup;
     begin_signup(plan_id);
   }
   return false;

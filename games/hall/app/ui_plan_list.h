@@ -47,9 +47,9 @@ class UIPlanList : public skinui::CListUI {
   static constexpr char kRowUserData[] = "PlanList";
   static constexpr int kRowHeight = 32;
 
-  // Rows are built in `manager` (the main window's); `links` give the catalogue, the sign-ups and
+  // Rows are built in `manager` (the main window's); `env` gives the catalogue, the sign-ups and
   // the sign-up flow.
-  UIPlanList(skinui::CPaintManagerUI* manager, PlanViewLinks links);
+  UIPlanList(skinui::CPaintManagerUI* manager, PlanViewEnvironment env);
   ~UIPlanList() override;
 
   // The catalogue group whose lists are on show (0 at first).
@@ -124,7 +124,7 @@ class UIPlanList : public skinui::CListUI {
   std::string packed_;  // room for a row's packed texts, kept between rows
   uint32_t current_group_ = 0;
   skinui::CPaintManagerUI* row_manager_;
-  PlanViewLinks links_;
+  PlanViewEnvironment env_;
   skinui::CDialogBuilder builders_[kRowKinds];
   std::unique_ptr<PlanTreeNode> root_;
 };

@@ -344,7 +344,7 @@ TEST_F(PlanTreeTest, ASignupFlowThatRebuildsTheTreeMeanwhileLeavesNothingDanglin
   Open();
   host_->ShowGroup(kGroup);
   // The flow's modal dialog runs while the catalogue moves on and the tree switches groups.
-  PlanViewLinks links = Links();
+  PlanViewEnvironment links = Links();
   bool switched = false;
   links.begin_signup = [&](uint32_t plan_id) {
     signups_.push_back(plan_id);

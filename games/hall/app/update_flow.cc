@@ -5,6 +5,7 @@
 #include "brimsett/applier_options.h"
 #include "games/hall/text/text_convert.h"
 #include "games/hall/ui/message_dialog.h"
+#include "games/hall/ui/skin_dialog.h"
 #include "games/hall/update/update_log.h"
 #include "gateclient/config/ini_file.h"
 #include "platform/clock.h"
@@ -18,6 +19,12 @@ namespace {
 
 // How long one wait for the applier lasts before it is asked again.
 constexpr uint32_t kApplierWaitSliceMs = 1000;
+
+constexpr DialogFrame kProgressFrame{.title = kProgressTitle,
+                                     .style = kDialogStyle,
+                                     .ex_style = kProgressExStyle,
+                                     .width = kProgressWidth,
+                                     .height = kProgressHeight};
 
 std::string WithSlash(std::string base) {
   return base + "/";
@@ -177,19 +184,18 @@ UpdateOutcome UpdateFlow::RunOnce(const UpdateTarget& target, uint8_t kind, Inst
   auto run = std::make_shared<UpdateRunState>(
       environment_.engine.clock != nullptr ? *environment_.engine.clock : platform::SystemClock());
   ProgressDialog dialog(kind, run, &current_);
-  const HWND window = dialog.Create(nullptr, kProgressTitle, kProgressStyle, kProgressExStyle, 0, 0,
-                                    kProgressWidth, kProgressHeight);
-  if (window == nullptr) {
+  HWND window = nullptr;
+  const auto start_run = [&](HWND shown) {
+    window = shown;
+    dialog.ShowPercent(1);
+    run->AttachWindow(window);
+    current_ = &dialog;
+    StartWorker(run, target, std::move(install));
+  };
+  if (!ShowSkinDialog(dialog, nullptr, kProgressFrame, start_run)) {
     Log("无法打开更新窗口");
     return UpdateOutcome::kFailed;
   }
-  dialog.CenterWindow();
-  dialog.ShowPercent(1);
-  run->AttachWindow(window);
-  current_ = &dialog;
-  StartWorker(run, target, std::move(install));
-
-  dialog.ShowModal();
   // The worker may go on a little (a cancelled run ends at its next report): it has nothing more
   // to tell this window.
   run->AttachWindow(nullptr);

@@ -8,8 +8,6 @@
 namespace hall {
 namespace {
 
-// The dialog's window style: a visible popup with caption, border and system menu.
-constexpr DWORD kDialogStyle = 0x96C80000;
 constexpr int kButtonSlots = 3;
 
 HWND g_owner = nullptr;
@@ -96,11 +94,8 @@ UINT MessageDialog::GetDismissResult() const {
 int ShowMessageDialog(int button_count, const std::string& content, const std::string& title,
                       const std::string& first_button, const std::string& second_button) {
   auto* dialog = new MessageDialog(button_count, title, content, first_button, second_button);
-  if (dialog->Create(DialogOwnerWindow(), "", kDialogStyle, 0, 0, 0, 0, 0) == nullptr) {
-    return 0;  // Create failed and the window's end already deleted the dialog
-  }
-  dialog->CenterWindow();
-  return static_cast<int>(dialog->ShowModal());
+  const std::optional<UINT> result = ShowSkinDialog(*dialog, DialogOwnerWindow());
+  return result ? static_cast<int>(*result) : kMessageNotShown;
 }
 
 }  // namespace hall

@@ -7,9 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "games/hall/ui/skin_dialog.h"
 #include "skinui/window_impl_base.h"
 
 namespace hall {
+
+// ShowMessageDialog's results: the tag of the button pressed. One button shows as button 2, two
+// show as buttons 1 and 3.
+inline constexpr int kMessageFirstButton = 1;
+inline constexpr int kMessageOnlyButton = 2;
+inline constexpr int kMessageSecondButton = 3;
+// The dialog's window could not be made: no button was pressed.
+inline constexpr int kMessageNotShown = 0;
 
 // The window that owns the hall's dialogs (the main window once it exists); null before.
 void SetDialogOwnerWindow(HWND owner);
@@ -21,7 +30,7 @@ class MessageDialog : public skinui::WindowImplBase {
                 std::string second);
 
   const char* GetWindowClassName() const override { return "MessageDialog"; }
-  skinui::CDuiString GetSkinFolder() override { return "tarvixresource\\"; }
+  skinui::CDuiString GetSkinFolder() override { return kSkinFolder; }
   skinui::CDuiString GetSkinFile() override { return "MessageDialog.xml"; }
   void InitWindow() override;
   LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
@@ -46,7 +55,7 @@ class MessageDialog : public skinui::WindowImplBase {
 };
 
 // Shows a new MessageDialog modally (owned by DialogOwnerWindow) and returns the tag of the button
-// pressed.
+// pressed (kMessageFirstButton, kMessageOnlyButton, kMessageSecondButton), or kMessageNotShown.
 int ShowMessageDialog(int button_count, const std::string& content, const std::string& title,
                       const std::string& first_button, const std::string& second_button);
 

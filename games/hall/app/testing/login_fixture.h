@@ -46,8 +46,8 @@ class LoginFixture : public ::testing::Test {
     SetAnsiCodePage("");
   }
 
-  LoginServices Services() {
-    LoginServices s;
+  LoginDialogEnvironment Services() {
+    LoginDialogEnvironment s;
     s.gate = &gate_;
     s.account = &record_;
     s.store = &store_;
@@ -57,8 +57,8 @@ class LoginFixture : public ::testing::Test {
     s.captcha_throttle = &throttle_;
     return s;
   }
-  RegisterDialogServices RegisterServicesFor() {
-    RegisterDialogServices s;
+  RegisterDialogEnvironment RegisterServicesFor() {
+    RegisterDialogEnvironment s;
     s.gate = &gate_;
     s.clock = &clock_;
     s.captcha_throttle = &throttle_;

@@ -34,8 +34,8 @@ class PlanViewsTest : public ::testing::Test {
       host_->DestroyWindow();
   }
 
-  PlanViewLinks Links() {
-    PlanViewLinks links;
+  PlanViewEnvironment Links() {
+    PlanViewEnvironment links;
     links.gate = &gate_;
     links.my_match = &my_match_;
     links.begin_signup = [this](uint32_t plan_id) { signups_.push_back(plan_id); };

@@ -4,7 +4,7 @@
 
 namespace hall::testing {
 
-PlanViewsHost::PlanViewsHost(PlanViewLinks links, std::string skin_file)
+PlanViewsHost::PlanViewsHost(PlanViewEnvironment links, std::string skin_file)
     : links_(std::move(links)), plan_rows_(links_, nullptr), skin_file_(std::move(skin_file)) {}
 
 skinui::CControlUI* PlanViewsHost::CreateControl(const char* class_name) {

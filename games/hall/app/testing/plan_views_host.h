@@ -20,7 +20,7 @@ namespace hall::testing {
 class PlanViewsHost : public skinui::WindowImplBase {
  public:
   // `skin_file`: an absolute path, or a file of the skin folder "tarvixresource/".
-  PlanViewsHost(PlanViewLinks links, std::string skin_file);
+  PlanViewsHost(PlanViewEnvironment links, std::string skin_file);
 
   const char* GetWindowClassName() const override { return "PlanViewsHost"; }
   skinui::CDuiString GetSkinFolder() override { return "tarvixresource/"; }
@@ -47,7 +47,7 @@ class PlanViewsHost : public skinui::WindowImplBase {
   std::vector<uint32_t> switches;
 
  private:
-  PlanViewLinks links_;
+  PlanViewEnvironment links_;
   PlanTreePresenter plan_rows_;
   std::string skin_file_;
   UIPlanList* tree_ = nullptr;

@@ -60,6 +60,9 @@ class NativeWindow {
   virtual void Show(bool show) = 0;
   // Brings a shown window in front of the others (the foreground request).
   virtual void Raise() = 0;
+  // Raises a shown window and gives it the keyboard input focus, so that the next key goes to it,
+  // whether or not a window manager hands out the focus on the desktop.
+  virtual void Activate() = 0;
   virtual void SetTitle(const std::string& title) = 0;
   // Outer rectangle in screen coordinates; the client area has the same size.
   virtual void SetBounds(const RECT& rect) = 0;
@@ -79,8 +82,13 @@ class NativeWindow {
 class Backend {
  public:
   virtual ~Backend() = default;
-  virtual std::unique_ptr<NativeWindow> CreateNativeWindow(HWND hwnd, const std::string& title,
+  // The native side of the window `hwnd`. A window with an `owner` (the owner's native window,
+  // else null) is transient for it: the desktop keeps it above its owner and groups the two.
+  virtual std::unique_ptr<NativeWindow> CreateNativeWindow(HWND hwnd, NativeWindow* owner,
+                                                           const std::string& title,
                                                            const RECT& bounds) = 0;
+  // The window of this process that has the keyboard input focus; null when none has it.
+  virtual HWND GetFocusWindow() = 0;
   virtual SIZE ScreenSize() = 0;
   // Decodes PNG or BMP bytes; null when they are neither, are damaged, or are outside the caps of
   // image_header.h (kMaxImageBytes, kMaxImageSide).

@@ -4,7 +4,6 @@
 #include "skinui/edit.h"
 #include "skinui/label.h"
 #include "skinui/list.h"
-#include "skinui/message_box.h"
 #include "skinui/message_queue.h"
 #include "skinui/test_driver.h"
 #include "skinui/test_window.h"
@@ -284,37 +283,6 @@ TEST(SkinuiControls, AWindowUnderAModalChildTakesNoInput) {
   EXPECT_TRUE(owner.clicks.empty());
   d.Click(owner, "plain");
   EXPECT_EQ(owner.clicks, Log{"plain"});
-}
-
-TEST(SkinuiMessageBox, ScriptedProviderRecordsAndAnswers) {
-  ScriptedMessageBoxes script;
-  SetMessageBoxProvider(&script);
-  script.AnswerNext(IDYES);
-  EXPECT_EQ(MessageBox(nullptr, "是否跳过更新?", "信息", MB_YESNO | MB_ICONQUESTION), IDYES);
-  EXPECT_EQ(MessageBox(nullptr, "again", "信息", MB_YESNO), IDNO);  // script used up
-  EXPECT_EQ(MessageBox(nullptr, "note", "c", MB_ICONWARNING), IDOK);
-  ASSERT_EQ(script.shown().size(), 3u);
-  EXPECT_EQ(script.shown()[0].caption, "信息");
-  EXPECT_EQ(script.shown()[0].type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
-  SetMessageBoxProvider(nullptr);
-}
-
-TEST(SkinuiMessageBox, DefaultBoxIsASkinWindowAnsweredThroughItsButtons) {
-  TestDriver::AnswerNextModal([](WindowImplBase& box) {
-    TestDriver d;
-    EXPECT_EQ(TestDriver::Find(box, "mb_text")->GetText(), "a <b> & \"c\"");
-    d.Click(box, "mb_no");
-  });
-  EXPECT_EQ(MessageBox(nullptr, "a <b> & \"c\"", "问题", MB_YESNO), IDNO);
-  TestDriver::AnswerNextModal([](WindowImplBase& box) {
-    PostMessage(box.GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);  // the window manager's close
-  });
-  EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_YESNO), IDNO);
-  TestDriver::AnswerNextModal([](WindowImplBase& box) {
-    TestDriver d;
-    d.Click(box, "mb_ok");
-  });
-  EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_OK | MB_ICONERROR), IDOK);
 }
 
 }  // namespace

@@ -47,6 +47,26 @@ class HeadlessWindow::Recorder : public RenderTarget {
   std::vector<DrawOp>* ops_;
 };
 
+HeadlessWindow::~HeadlessWindow() {
+  backend_->DropFocusWindow(hwnd_);
+}
+
+void HeadlessWindow::Show(bool show) {
+  visible_ = show;
+  if (show)
+    backend_->SetFocusWindow(hwnd_);
+  else
+    backend_->DropFocusWindow(hwnd_);
+}
+
+void HeadlessWindow::Activate() {
+  if (!visible_)
+    return;
+  ++activate_count_;
+  Raise();
+  backend_->SetFocusWindow(hwnd_);
+}
+
 RenderTarget& HeadlessWindow::BeginPaint() {
   ops_.clear();
   if (!recorder_)
@@ -54,9 +74,12 @@ RenderTarget& HeadlessWindow::BeginPaint() {
   return *recorder_;
 }
 
-std::unique_ptr<NativeWindow> HeadlessBackend::CreateNativeWindow(HWND, const std::string& title,
+std::unique_ptr<NativeWindow> HeadlessBackend::CreateNativeWindow(HWND hwnd, NativeWindow* owner,
+                                                                  const std::string& title,
                                                                   const RECT& bounds) {
-  auto w = std::make_unique<HeadlessWindow>();
+  auto* owner_window = dynamic_cast<HeadlessWindow*>(owner);
+  auto w = std::make_unique<HeadlessWindow>(
+      this, hwnd, owner_window != nullptr ? owner_window->hwnd() : nullptr);
   w->SetTitle(title);
   w->SetBounds(bounds);
   return w;

@@ -3,6 +3,10 @@
 // the size from a PNG or BMP header, and text is measured with fixed advances (half the font size
 // for a byte below 0x80, the full size for any other character). The clipboard lives in the
 // backend object.
+//
+// The keyboard focus follows what a desktop without a window manager does: a window that is shown
+// takes it, a window that is hidden or destroyed with it leaves nobody with it, and Activate gives
+// it to a shown window.
 #pragma once
 
 #include <atomic>
@@ -20,13 +24,19 @@ struct DrawOp {
   std::string text;  // kText
 };
 
+class HeadlessBackend;
+
 class HeadlessWindow : public NativeWindow {
  public:
-  void Show(bool show) override { visible_ = show; }
+  HeadlessWindow(HeadlessBackend* backend, HWND hwnd, HWND owner)
+      : backend_(backend), hwnd_(hwnd), owner_(owner) {}
+  ~HeadlessWindow() override;
+  void Show(bool show) override;
   void Raise() override {
     ++raise_count_;
     raise_order_ = NextRaiseOrder();
   }
+  void Activate() override;
   void SetTitle(const std::string& title) override { title_ = title; }
   void SetBounds(const RECT& rect) override { bounds_ = rect; }
   RenderTarget& BeginPaint() override;
@@ -34,7 +44,11 @@ class HeadlessWindow : public NativeWindow {
   bool SaveScreenshot(const std::string&) override { return false; }
 
   bool visible() const { return visible_; }
+  HWND hwnd() const { return hwnd_; }
+  // The owner's window handle as given at creation (null: none).
+  HWND owner() const { return owner_; }
   int raise_count() const { return raise_count_; }
+  int activate_count() const { return activate_count_; }
   // Increases with every raise of any headless window: the window raised last has the highest
   // (0: never raised).
   int raise_order() const { return raise_order_; }
@@ -46,7 +60,11 @@ class HeadlessWindow : public NativeWindow {
 
  private:
   class Recorder;
+  HeadlessBackend* backend_;
+  HWND hwnd_;
+  HWND owner_;
   bool visible_ = false;
+  int activate_count_ = 0;
   static int NextRaiseOrder() {
     static std::atomic<int> order{0};
     return ++order;
@@ -62,8 +80,10 @@ class HeadlessWindow : public NativeWindow {
 
 class HeadlessBackend : public Backend {
  public:
-  std::unique_ptr<NativeWindow> CreateNativeWindow(HWND hwnd, const std::string& title,
+  std::unique_ptr<NativeWindow> CreateNativeWindow(HWND hwnd, NativeWindow* owner,
+                                                   const std::string& title,
                                                    const RECT& bounds) override;
+  HWND GetFocusWindow() override { return focus_.load(); }
   SIZE ScreenSize() override { return SIZE{1920, 1080}; }
   std::shared_ptr<Image> DecodeImage(const std::string& bytes) override;
   SIZE MeasureText(const std::string& text, const FontSpec& font) override;
@@ -75,7 +95,13 @@ class HeadlessBackend : public Backend {
   std::string GetClipboardText() override { return clipboard_; }
 
  private:
+  friend class HeadlessWindow;
+  // The focus goes to `hwnd`; Drop leaves nobody with it when `hwnd` has it.
+  void SetFocusWindow(HWND hwnd) { focus_.store(hwnd); }
+  void DropFocusWindow(HWND hwnd) { focus_.compare_exchange_strong(hwnd, nullptr); }
+
   std::string clipboard_;
+  std::atomic<HWND> focus_{nullptr};
 };
 
 // The native window of `hwnd` when the headless backend made it, else null.

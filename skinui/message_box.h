@@ -1,6 +1,7 @@
 // Message boxes of the windows (OK; Yes / No; information, warning, error and question icons),
 // behind a provider that tests replace with a script. The default provider shows a small modal
-// skin window of its own.
+// skin window of its own, owned by the box's owner, with its icon and button faces compiled into
+// the library (message_box_art.h).
 #pragma once
 
 #include <deque>

@@ -81,6 +81,15 @@ void TestDriver::PressKey(WindowImplBase& window, WPARAM key, WORD modifiers) {
   RunUntilIdle();
 }
 
+bool TestDriver::TypeAtFocus(const std::string& utf8) {
+  const HWND focus = CurrentBackend().GetFocusWindow();
+  if (focus == nullptr)
+    return false;
+  PostTextInput(focus, utf8);
+  RunUntilIdle();
+  return true;
+}
+
 namespace {
 
 LPARAM At(POINT p) {

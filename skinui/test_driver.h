@@ -34,6 +34,10 @@ class TestDriver {
   bool Type(WindowImplBase& window, const char* name, const std::string& utf8);
   // Presses `key` with the MK_SHIFT / MK_CONTROL `modifiers` held, runs until idle.
   void PressKey(WindowImplBase& window, WPARAM key, WORD modifiers = 0);
+  // Types `utf8` as a keyboard does, into no window in particular: it goes to the window with the
+  // backend's keyboard focus, as an input method's committed text. Runs until idle. False when no
+  // window has the focus (the keys are lost).
+  bool TypeAtFocus(const std::string& utf8);
 
   // Presses the left button at client point `from`, moves the mouse by (dx, dy) on the screen in
   // `steps` moves and lets go, running until idle after each.

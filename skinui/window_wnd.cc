@@ -58,7 +58,9 @@ HWND CWindowWnd::Create(HWND owner, const char* name, DWORD style, DWORD /*ex_st
   destroying_ = false;
   const HWND h = internal::RegisterWindow(this);
   hwnd_.store(h);
-  native_ = CurrentBackend().CreateNativeWindow(h, title_, rect_);
+  CWindowWnd* owner_window = WindowFromHandle(owner);
+  native_ = CurrentBackend().CreateNativeWindow(
+      h, owner_window != nullptr ? owner_window->native() : nullptr, title_, rect_);
   // A titled top-level window can be found and posted to from other processes. When another
   // window of this user holds the title already, this one simply has no link.
   if (owner == nullptr && !title_.empty())
@@ -126,9 +128,31 @@ UINT CWindowWnd::ShowModal() {
   // The object may be gone (it deleted itself); only `state` and the handles are safe here.
   if (!state.done)
     modal_ = nullptr;
-  if (CWindowWnd* o = WindowFromHandle(owner))
+  if (CWindowWnd* o = WindowFromHandle(owner)) {
     o->EnableWindow(true);
+    // The focus goes back where it was before the window came, as a dialog's owner takes it back
+    // on a desktop. Without a window manager nobody else would give it, and keys would be lost
+    // until a click; a window that ended while another program had the focus leaves it there.
+    if (state.had_focus)
+      o->Activate();
+  }
   return state.result;
+}
+
+void CWindowWnd::Activate() {
+  if (native_ && visible_)
+    native_->Activate();
+}
+
+bool CWindowWnd::HoldsFocus() const {
+  const CWindowWnd* w = WindowFromHandle(CurrentBackend().GetFocusWindow());
+  // An owner is made before the windows it owns, so the chain ends; the bound is only a guard.
+  for (int depth = 0; w != nullptr && depth < 64; ++depth) {
+    if (w == this)
+      return true;
+    w = WindowFromHandle(w->owner_);
+  }
+  return false;
 }
 
 void CWindowWnd::Close(UINT result) {
@@ -190,6 +214,7 @@ void CWindowWnd::DestroyWindow() {
   if (h == nullptr || destroying_)
     return;
   destroying_ = true;
+  const bool had_focus = modal_ != nullptr && HoldsFocus();
   for (HWND other : internal::WindowsOfThread()) {
     CWindowWnd* w = WindowFromHandle(other);
     if (w != nullptr && w != this && w->owner_ == h)
@@ -203,6 +228,7 @@ void CWindowWnd::DestroyWindow() {
   native_.reset();
   if (modal_ != nullptr) {
     modal_->result = close_result_;
+    modal_->had_focus = had_focus;
     modal_->done = true;
     modal_ = nullptr;
   }

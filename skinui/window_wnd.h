@@ -30,8 +30,9 @@ class CWindowWnd {
   operator HWND() const { return GetHWND(); }
 
   // Makes the window (hidden unless `style` holds WS_VISIBLE) and sends WM_CREATE. A zero size
-  // leaves the size to the window (a skin's own size). Returns the handle, null when WM_CREATE
-  // returned -1.
+  // leaves the size to the window (a skin's own size). An `owner` of this thread makes it an owned
+  // window: kept above its owner on the desktop and destroyed with it. Returns the handle,
+  // null when WM_CREATE returned -1.
   HWND Create(HWND owner, const char* name, DWORD style, DWORD ex_style, int x = 0, int y = 0,
               int cx = 0, int cy = 0, void* menu = nullptr);
 
@@ -41,8 +42,10 @@ class CWindowWnd {
   void BringToFront();
 
   // Shows the window and runs a nested loop until it is destroyed; the owner takes no input
-  // meanwhile. Returns the value given to Close (or the dismiss result when the window manager
-  // closed it). WM_QUIT ends the loop early and is posted again for the loops outside.
+  // meanwhile. When the window had the keyboard focus as it went (it or a window it owns), its
+  // owner is raised and gets the focus back, so the next key goes to the owner's focused control.
+  // Returns the value given to Close (or the dismiss result when the window manager closed it).
+  // WM_QUIT ends the loop early and is posted again for the loops outside.
   UINT ShowModal();
 
   // Asks the window to close with `result` as its modal result. Safe from any thread.
@@ -91,12 +94,17 @@ class CWindowWnd {
   struct ModalState {
     bool done = false;
     UINT result = 0;
+    bool had_focus = false;  // the keyboard focus was in the window as it was destroyed
   };
 
   std::atomic<HWND> hwnd_{nullptr};
   HWND owner_ = nullptr;
   // Raises the window, then the shown windows it owns above it (theirs above them).
   void RaiseWithOwned();
+  // Raises the shown window and gives it the keyboard focus.
+  void Activate();
+  // Whether the window with the keyboard focus is this one or one it owns (at any depth).
+  bool HoldsFocus() const;
   std::string title_;
   RECT rect_;
   bool visible_ = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "skinui/image_header.h"
+#include "skinui/sdl/x11_focus.h"
 #include "skinui/text_input.h"
 #include "skinui/ui_defs.h"
 #include "skinui/utf8.h"
@@ -201,7 +202,8 @@ class SdlTarget : public RenderTarget {
 
 class SdlWindow : public NativeWindow {
  public:
-  SdlWindow(SdlBackend* backend, HWND hwnd, const std::string& title, const RECT& bounds)
+  SdlWindow(SdlBackend* backend, HWND hwnd, SdlWindow* owner, const std::string& title,
+            const RECT& bounds)
       : backend_(backend), target_(backend) {
     const int w = std::max<LONG>(1, bounds.right - bounds.left);
     const int h = std::max<LONG>(1, bounds.bottom - bounds.top);
@@ -209,6 +211,11 @@ class SdlWindow : public NativeWindow {
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     if (window_ != nullptr)
       backend_->AddWindow(SDL_GetWindowID(window_), hwnd);
+    // Before the window is first shown, where a window manager reads it. On X11 this is the
+    // WM_TRANSIENT_FOR hint naming the owner and nothing more (no modal state), so it serves every
+    // owned window; without it SDL names the root window there.
+    if (window_ != nullptr && owner != nullptr && owner->window_ != nullptr)
+      SDL_SetWindowModalFor(window_, owner->window_);
     size_ = SIZE{w, h};
   }
 
@@ -238,6 +245,15 @@ class SdlWindow : public NativeWindow {
   void Raise() override {
     if (window_ != nullptr)
       SDL_RaiseWindow(window_);
+  }
+
+  void Activate() override {
+    if (window_ == nullptr || (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) == 0)
+      return;
+    // Raising also asks a window manager to activate the window; without one nobody would give
+    // it the keyboard, so the focus is set as well (X: XSetInputFocus).
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
   }
 
   void SetTitle(const std::string& title) override {
@@ -380,9 +396,34 @@ SdlBackend::~SdlBackend() {
   }
 }
 
-std::unique_ptr<NativeWindow> SdlBackend::CreateNativeWindow(HWND hwnd, const std::string& title,
+std::unique_ptr<NativeWindow> SdlBackend::CreateNativeWindow(HWND hwnd, NativeWindow* owner,
+                                                             const std::string& title,
                                                              const RECT& bounds) {
-  return std::make_unique<SdlWindow>(this, hwnd, title, bounds);
+  return std::make_unique<SdlWindow>(this, hwnd, dynamic_cast<SdlWindow*>(owner), title, bounds);
+}
+
+HWND SdlBackend::GetFocusWindow() {
+  // On an X display the server is asked: a window activated a moment ago has the focus already,
+  // though SDL hears of it only with the next events.
+  uint64_t focus = 0;
+  bool asked = false;
+  for (const auto& [id, hwnd] : windows_) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    if (!asked) {
+      if (!x11::FocusedXWindow(window, &focus))
+        break;
+      asked = true;
+    }
+    if (focus != 0 && x11::XWindowOf(window) == focus)
+      return hwnd;
+  }
+  if (asked)
+    return nullptr;
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  if (focused == nullptr)
+    return nullptr;
+  const auto it = windows_.find(SDL_GetWindowID(focused));
+  return it != windows_.end() ? it->second : nullptr;
 }
 
 SIZE SdlBackend::ScreenSize() {

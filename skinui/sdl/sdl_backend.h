@@ -3,6 +3,9 @@
 // image_header.h), shown through the window's own surface. Under SDL's "offscreen" video driver
 // the same code runs with no display at all, which is what the window tests and screenshots use.
 //
+// An owned window is transient for its owner's window (X: WM_TRANSIENT_FOR), and Activate sets
+// the keyboard focus itself, since without a window manager nobody else does.
+//
 // Native events become window messages of the thread that made the backend (mouse, keys, an
 // input method's committed and composed text through text_input.h, the window manager's close
 // as WM_SYSCOMMAND SC_CLOSE); a post from another thread wakes the waiting loop through an SDL
@@ -31,8 +34,10 @@ class SdlBackend : public Backend, public EventPump {
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
 
-  std::unique_ptr<NativeWindow> CreateNativeWindow(HWND hwnd, const std::string& title,
+  std::unique_ptr<NativeWindow> CreateNativeWindow(HWND hwnd, NativeWindow* owner,
+                                                   const std::string& title,
                                                    const RECT& bounds) override;
+  HWND GetFocusWindow() override;
   SIZE ScreenSize() override;
   std::shared_ptr<Image> DecodeImage(const std::string& bytes) override;
   SIZE MeasureText(const std::string& text, const FontSpec& font) override;

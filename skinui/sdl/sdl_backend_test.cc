@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "platform/file_util.h"
 #include "skinui/edit.h"
 #include "skinui/image_header.h"
 #include "skinui/label.h"
+#include "skinui/message_box.h"
+#include "skinui/message_box_art.h"
 #include "skinui/test_driver.h"
 #include "skinui/test_window.h"
 
@@ -50,6 +53,27 @@ class SdlTest : public ::testing::Test {
     }
     SDL_FreeSurface(s);
     return ink;
+  }
+
+  // Pixels inside `r` whose 0xRRGGBB colour satisfies `test`.
+  template <typename Test>
+  static int PixelsWhere(const std::string& png, const RECT& r, Test test) {
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    if (raw == nullptr)
+      return -1;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    int n = 0;
+    for (int y = std::max<LONG>(0, r.top); y < std::min<LONG>(s->h, r.bottom); ++y) {
+      const auto* row =
+          reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+      for (int x = std::max<LONG>(0, r.left); x < std::min<LONG>(s->w, r.right); ++x) {
+        if (test(row[x] & 0xFFFFFF))
+          ++n;
+      }
+    }
+    SDL_FreeSurface(s);
+    return n;
   }
 
   // Pixels of exactly `rgb` inside `r`.
@@ -339,6 +363,80 @@ TEST_F(SdlTest, APostFromAnotherThreadWakesTheWaitingLoop) {
   });
   EXPECT_EQ(w.ShowModal(), 6u);
   poster.join();
+}
+
+// The pictures compiled into the library are real PNGs of the sizes the box lays out.
+TEST_F(SdlTest, TheMessageBoxImagesDecode) {
+  ASSERT_EQ(kMessageBoxImagesCount, 7u);
+  for (size_t i = 0; i < kMessageBoxImagesCount; ++i) {
+    const EmbeddedImage& e = kMessageBoxImages[i];
+    SCOPED_TRACE(e.name);
+    auto image = backend_->DecodeImage(std::string(reinterpret_cast<const char*>(e.bytes), e.size));
+    ASSERT_NE(image, nullptr);
+    const std::string name = e.name;
+    if (name == kMessageBoxOkButtonImage || name == kMessageBoxNoButtonImage) {
+      EXPECT_EQ(image->width(), 4 * kMessageBoxButtonWidth);
+      EXPECT_EQ(image->height(), kMessageBoxButtonHeight);
+    } else if (name != kMessageBoxTitleImage) {
+      EXPECT_EQ(image->width(), kMessageBoxIconSide);
+      EXPECT_EQ(image->height(), kMessageBoxIconSide);
+    }
+  }
+}
+
+// Each kind of box shows its icon in its own colour where the icon stands, the caption on the
+// hall's blue band and the button on its blue face; the rest of the body is the light panel.
+TEST_F(SdlTest, TheMessageBoxIsDrawnWithItsIconTitleBandAndButtonFace) {
+  auto blue = [](uint32_t c) {
+    const int r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return b > 120 && b > r + 40 && b > g;
+  };
+  auto orange = [](uint32_t c) {
+    const int r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 180 && g > 70 && g < 190 && b < 100;
+  };
+  auto red = [](uint32_t c) {
+    const int r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > 150 && g < 100 && b < 100;
+  };
+  auto green = [](uint32_t c) {
+    const int r = c >> 16, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return g > 120 && g > r + 40 && g > b + 20;
+  };
+  const struct {
+    UINT type;
+    const char* name;
+    std::function<bool(uint32_t)> icon_colour;
+  } cases[] = {
+      {MB_ICONINFORMATION, "information", blue},
+      {MB_ICONWARNING, "warning", orange},
+      {MB_ICONERROR, "error", red},
+      {MB_YESNO | MB_ICONQUESTION, "question", green},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDriver::AnswerNextModal([&](WindowImplBase& box) {
+      const std::string png = ::testing::TempDir() + "skinui_message_box_" + c.name + ".png";
+      ASSERT_TRUE(TestDriver::SaveScreenshot(box, png));
+      CControlUI* icon_control = TestDriver::Find(box, "mb_icon");
+      CControlUI* caption = TestDriver::Find(box, "mb_caption");
+      CControlUI* button = TestDriver::Find(box, (c.type & MB_YESNO) ? "mb_yes" : "mb_ok");
+      ASSERT_TRUE(icon_control != nullptr && caption != nullptr && button != nullptr);
+      const RECT icon = icon_control->GetPos();
+      const RECT title = caption->GetPos();
+      const RECT face = button->GetPos();
+      const int icon_area = (icon.right - icon.left) * (icon.bottom - icon.top);
+      EXPECT_GT(PixelsWhere(png, icon, c.icon_colour), icon_area / 4);  // a triangle fills less
+      // Outside the icon, no such colour in the text's row of the body.
+      const RECT beside{icon.right + 4, icon.top, icon.right + 200, icon.bottom};
+      EXPECT_EQ(PixelsWhere(png, beside, c.icon_colour), 0);
+      EXPECT_GT(PixelsWhere(png, title, blue), (title.right - title.left) * 20);
+      EXPECT_GT(PixelsWhere(png, face, blue),
+                (face.right - face.left) * (face.bottom - face.top) / 2);
+      PostMessage(box.GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    MessageBox(nullptr, "注册完成", "注册完成", c.type);
+  }
 }
 
 TEST_F(SdlTest, RealPngAndBmpBytesDecodeAndDamagedOnesDoNot) {

@@ -4,7 +4,9 @@
 //     Prints "port=N", then one line per received frame; stops when standard input ends.
 //   local_gate --demo [--plans N] [--key K] [--token N]
 //     The demo world (demo_world.h) for a hall a person uses: prints "port=N", then one line
-//     per login, join and match start; stops on SIGINT or SIGTERM.
+//     per login, join and match start, captcha given out (with its text, so that whoever tries
+//     the register dialog, or a test driving it, can read the answer) and registration; stops on
+//     SIGINT or SIGTERM.
 #include <signal.h>
 
 #include <atomic>
@@ -47,9 +49,19 @@ int RunDemo(testgate::LocalGate& gate, int plans) {
   std::printf("demo world: %zu plans, account %s\n", world.plans().size(),
               testgate::DemoWorld::kAccount);
   std::fflush(stdout);
-  size_t logins = 0, joins = 0, started = 0;
+  size_t logins = 0, joins = 0, started = 0, captchas = 0, registrations = 0;
   while (!stop_requested.load()) {
     world.Tick();
+    const auto issued = world.registration().captchas();
+    for (; captchas < issued.size(); ++captchas)
+      std::printf("captcha id=%s text=%s\n", issued[captchas].id.c_str(),
+                  issued[captchas].text.c_str());
+    const auto registered = world.registration().registrations();
+    for (; registrations < registered.size(); ++registrations) {
+      const auto& r = registered[registrations];
+      std::printf("register account=%s captcha=%s result=%u\n", r.account.c_str(),
+                  r.captcha_text.c_str(), r.result_code);
+    }
     const auto seen_logins = world.hall().logins();
     for (; logins < seen_logins.size(); ++logins)
       std::printf("login account=%s\n", seen_logins[logins].account.c_str());

@@ -156,18 +156,22 @@ wait_for 10 has_focus "$login" || fail "the login dialog did not get the keyboar
 has_text_at $((login_x + 136)) $((login_y + 149)) 150 28 || fail "the new account is not shown"
 shot login-registered
 shot_window login-registered "$login_x" "$login_y" 440 370
-# Its focus is where the user left it, on "注册账号": Shift+Tab moves to the account field, whose
-# text is replaced by what is typed; then on to the password and Enter.
-xq xdotool key shift+Tab ctrl+a
-xq xdotool type --delay 30 demo01
-xq xdotool key Tab Tab ctrl+a
-xq xdotool type --delay 30 demo1234
+# The registration left the keyboard in the filled password: keys typed at no window replace it
+# there (the field is empty after the deletion and shows the new text after typing), and Enter
+# then logs the new account in.
+pw_x=$((login_x + 136)) pw_y=$((login_y + 193))
+xq xdotool key ctrl+a BackSpace
+no_text_at() { ! has_text_at "$@"; }
+wait_for 10 no_text_at $pw_x $pw_y 150 28 ||
+  fail "the keys did not reach the login dialog's password"
+xq xdotool type --delay 30 secret99
+wait_for 10 has_text_at $pw_x $pw_y 150 28 || fail "the typed password is not shown"
 shot typed
 shot_window typed "$login_x" "$login_y" 440 370
 xq xdotool key Return
 wait_for 60 has_line "$work/gate.log" "^login account=" || fail "no login reached the gate"
-has_line "$work/gate.log" "^login account=demo01$" ||
-  fail "the keys did not reach the login dialog: $(grep '^login ' "$work/gate.log")"
+has_line "$work/gate.log" "^login account=$account$" ||
+  fail "the login was not the new account's: $(grep '^login ' "$work/gate.log")"
 wait_for 60 has_line "$work/hall.log" "登录成功" || fail "the login did not succeed"
 wait_for 30 no_window "" 440x370 || fail "the login dialog did not close"
 shot logged-in

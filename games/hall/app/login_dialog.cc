@@ -251,6 +251,10 @@ void LoginDialog::RemoveSavedAccount(const Record& record) {
 void LoginDialog::FillLoginFields(const std::string& account, const std::string& password) {
   SetControlTextUtf8(account_edit_, account.c_str());
   SetControlTextUtf8(password_edit_, password.c_str());
+  // The keyboard waits in the filled password, so Enter logs the new account in; the focus would
+  // otherwise stay on the button that opened the registration.
+  if (password_edit_ != nullptr)
+    password_edit_->SetFocus();
 }
 
 bool LoginDialog::OnSavePasswordNotify(void* param) {

@@ -294,14 +294,17 @@ TEST_F(LoginDialogTest, TheLinksOpenTheLobbyPagesThatAreWebAddresses) {
   EXPECT_EQ(links_.opened, want);
 }
 
-TEST_F(LoginDialogTest, FillLoginFieldsConvertsToTheCodePageOfTheFields) {
+TEST_F(LoginDialogTest, FillLoginFieldsConvertsToTheCodePageOfTheFieldsAndFocusesThePassword) {
   ASSERT_TRUE(SetAnsiCodePage(kGbkCodePage));
   Answer([&](WindowImplBase& dialog) {
+    ASSERT_TRUE(driver_.Click(dialog, "LogonAccount"));
     static_cast<LoginDialog&>(dialog).FillLoginFields("newuser01", "密码12");
     EXPECT_EQ(TextOf(dialog, "LogonAccount"), "newuser01");
     EXPECT_EQ(TextOf(dialog, "PassWord"),
               "\xC3\xDC\xC2\xEB"
               "12");
+    EXPECT_EQ(dialog.GetPaintManager().GetFocus(),
+              dialog.GetPaintManager().FindControl("PassWord"));
     driver_.PressKey(dialog, VK_ESCAPE);
   });
   ShowLoginDialog(nullptr, Services());

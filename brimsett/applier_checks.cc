@@ -130,7 +130,7 @@ class JudgingFiles : public ApplierFiles {
   bool PathLeavesRoot(const std::string&, std::string_view relative) override {
     const size_t last = relative.rfind('/');
     return last != std::string_view::npos &&
-           ThroughLink("/" + std::string(relative.substr(0, last + 1)));
+           ThroughLink('/' + std::string(relative.substr(0, last + 1)));
   }
   bool RemoveTree(const std::string& path) override {
     if (failure.empty() && path != kSource)

@@ -61,8 +61,11 @@ std::string LastValue(const std::vector<std::string>& args, std::string_view nam
 std::string CheckParameterText(std::string_view text) {
   const std::vector<std::string> args = platform::SplitCommandLine(text);
   std::string again;
-  for (const std::string& arg : args)
-    again += (again.empty() ? "" : " ") + Quote(arg);
+  for (const std::string& arg : args) {
+    if (!again.empty())
+      again += ' ';
+    again += Quote(arg);
+  }
   const std::vector<std::string> back = platform::SplitCommandLine(again);
   if (back != args) {
     return "split " + ShowArgs(args) + ", quoted as \"" + Printable(again) + "\", splits as " +
@@ -110,7 +113,7 @@ std::string CheckHallValues(std::string_view input) {
   const std::vector<std::string> args = platform::SplitCommandLine(text);
   if (args != sent) {
     if (can_travel)
-      return "\"" + Printable(text) + "\" splits as " + ShowArgs(args);
+      return '"' + Printable(text) + "\" splits as " + ShowArgs(args);
     return "";  // the hall's check sees the difference and does not start the applier
   }
   const ApplierOptions options = ReadSwitches(args);

@@ -184,7 +184,7 @@ TEST_F(FileSystemTest, StagedFilesInOrderArePublishedAtTheirPathsAndTheRestLeave
     constexpr int kPaths = 40, kTaken = 30, kMissingFolder = 13;
     std::vector<std::string> paths;
     for (int i = 0; i < kPaths; ++i) {
-      paths.push_back(JoinPath(root, i == kMissingFolder ? "no/such/f" : "f" + std::to_string(i)));
+      paths.push_back(JoinPath(root, i == kMissingFolder ? "no/such/f" : 'f' + std::to_string(i)));
     }
     std::unique_ptr<StagedFileQueue> queue = fs.StageInOrder(paths);
     std::vector<std::string> published;

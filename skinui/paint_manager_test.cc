@@ -53,7 +53,7 @@ TEST_F(PaintManagerImagesTest, SkinsNameImagesOnlyInsideTheResourceFolder) {
       {"main\\..\\..\\outside.png", false},
       {"../skinother/c.png", false},
       {root_ + "/outside.png", false},  // absolute
-      {"\\" + root_.substr(1) + "/outside.png", false},
+      {'\\' + root_.substr(1) + "/outside.png", false},
       {"./main/in.png", false},
       {"main//in.png", false},
       {"main/", false},

@@ -74,8 +74,8 @@ TEST(XmlOwnershipTest, EditsOfParsedNodesKeepEarlierPointers) {
   ASSERT_NE(x, nullptr);
   x->SetValue("<2>");
   for (int i = 0; i < 10; ++i) {
-    a->AddAttribute("n" + std::to_string(i), "v");
-    a->AddChild(CXmlNode::Create("e" + std::to_string(i)));
+    a->AddAttribute('n' + std::to_string(i), "v");
+    a->AddChild(CXmlNode::Create('e' + std::to_string(i)));
   }
   a->AddText("T3");
   EXPECT_TRUE(a->AddComment("more"));

@@ -17,7 +17,7 @@ constexpr uint16_t kConnectionCome = 0;
 constexpr uint16_t kConnectionClose = 1;
 
 std::string Id(uint32_t kind, uint32_t subid) {
-  return "(" + std::to_string(kind) + "," + std::to_string(subid) + ")";
+  return '(' + std::to_string(kind) + "," + std::to_string(subid) + ")";
 }
 
 // A text from the message as one short line: control bytes become blanks and it is cut after

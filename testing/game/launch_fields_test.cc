@@ -52,10 +52,10 @@ TEST(LaunchFieldsTest, SplitsTheHallsLaunchString) {
 TEST(LaunchFieldsTest, ReadsAtMostItsCapOfFields) {
   std::string params;
   for (size_t i = 0; i < kMaxLaunchFields + 5; ++i)
-    params += "f" + std::to_string(i) + ":" + std::to_string(i) + "|";
+    params += 'f' + std::to_string(i) + ":" + std::to_string(i) + "|";
   const std::vector<LaunchField> fields = ParseLaunchFields(params);
   ASSERT_EQ(fields.size(), kMaxLaunchFields);
-  EXPECT_EQ(fields.back().name, "f" + std::to_string(kMaxLaunchFields - 1));
+  EXPECT_EQ(fields.back().name, 'f' + std::to_string(kMaxLaunchFields - 1));
 }
 
 TEST(LaunchFieldsTest, FindsTheFirstOfANameAndCaptionsKnownNames) {

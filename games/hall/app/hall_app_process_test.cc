@@ -133,8 +133,9 @@ class HallProcessTest : public ::testing::Test {
     const std::string dir = root_.Sub(name);
     EXPECT_TRUE(platform::MakeDirectories(dir));
     EXPECT_EQ(platform::CopyFileKeepingTime(HALL_APP_PEER_PATH, dir + "/tarvix"), 0);
-    if (with_applier)
+    if (with_applier) {
       EXPECT_EQ(platform::CopyFileKeepingTime(BRIMSETT_PATH, dir + "/brimsett"), 0);
+    }
     return dir;
   }
 

@@ -28,7 +28,7 @@ std::string_view CutUtf8(std::string_view text, size_t max_bytes) {
 }
 
 std::string PlanTitleText(std::string_view show_name, uint32_t plan_id) {
-  const std::string id = "(" + std::to_string(plan_id);
+  const std::string id = '(' + std::to_string(plan_id);
   const size_t fixed = kTitleOpen.size() + id.size() + kTitleClose.size();
   const size_t room = kPlanTitleBytes - 1 - fixed;
   std::string out;

@@ -68,7 +68,7 @@ TEST(PlanTitleText, ShortNamesAreWrappedWholeAndLongOnesShortenedAtACharacter) {
   // Names of every length around the room, in three-byte characters, so that the cut meets each
   // position within a character.
   for (uint32_t id : {7u, 4294967295u}) {
-    const std::string suffix = "(" + std::to_string(id) + "){/x}";
+    const std::string suffix = '(' + std::to_string(id) + "){/x}";
     for (int chars = 70; chars <= 90; ++chars) {
       std::string name;
       for (int i = 0; i < chars; ++i)

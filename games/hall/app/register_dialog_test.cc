@@ -105,8 +105,9 @@ TEST(CheckNicknameTest, WidthCountsChineseTwiceAndOnlyLettersDigitsAndChineseAre
     const bool ok = CheckNickname(c.nickname, message);
     SCOPED_TRACE(Utf16ToUtf8(c.nickname));
     EXPECT_EQ(ok, c.message == nullptr);
-    if (!ok)
+    if (!ok) {
       EXPECT_EQ(message, c.message);
+    }
   }
 }
 

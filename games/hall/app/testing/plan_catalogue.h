@@ -20,7 +20,7 @@ struct PlanSpec {
   uint32_t plan_type = 1;
   uint32_t fixed_count = 0;
   bool free_join = false;
-  std::string show_join;
+  std::string show_join{};  // braced so designated initialisers may leave it out
   uint32_t heat = 0;
 };
 

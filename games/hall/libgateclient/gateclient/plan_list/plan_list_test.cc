@@ -79,7 +79,7 @@ hc::AllGroupRsp Groups(uint32_t version, std::vector<std::pair<uint32_t, uint32_
     hc::groupItem* item = reply.add_items();
     item->set_group_id(id);
     item->set_group_order(order);
-    item->set_show_name("g" + std::to_string(id));
+    item->set_show_name('g' + std::to_string(id));
   }
   return reply;
 }
@@ -113,7 +113,7 @@ hc::AllPlanRsp Plans(uint32_t version, uint32_t group, uint32_t list, std::vecto
     hc::PlanSimpleInfo info;
     info.set_plan_id(row.plan_id);
     info.set_plan_type(row.type);
-    info.set_show_name("p" + std::to_string(row.plan_id));
+    info.set_show_name('p' + std::to_string(row.plan_id));
     reply.add_simple_infos(info.SerializePartialAsString());
     reply.add_plan_orders(row.order);
     reply.add_plan_show_nums(row.plan_id * 10);

@@ -20,15 +20,15 @@
 #include "platform/file_util.h"
 #include "platform/process.h"
 #include "platform/window_link.h"
+#include "testing/common/temp_folder.h"
 #include "testing/update_server/check_list_maker.h"
 #include "testing/update_server/nginx_server.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace hall {
 namespace {
 
 using namespace std::chrono_literals;
-using update_server::TempFolder;
+using testing_common::TempFolder;
 
 // What the peer's main window takes as the user leaving.
 constexpr uint32_t kPeerQuitMessage = WM_APP + 1;
@@ -173,7 +173,7 @@ TEST_F(HallProcessTest, AReadyUpdateIsInstalledByTheApplierWhichStartsTheHallAga
        std::map<std::string, std::string>{{"Tarvix/tarvixresource/new.xml", "<Window/>"},
                                           {"Tarvix/LobbyData/gamelist.xml", "<gamelist/>"},
                                           {"Tarvix/中文 目录/说明 文件.txt", "说明"}}) {
-    ASSERT_TRUE(update_server::PutFile(docroot.path(), path, text, 1'700'000'000));
+    ASSERT_TRUE(testing_common::PutFile(docroot.path(), path, text, 1'700'000'000));
   }
   std::string error;
   ASSERT_EQ(update_server::WriteCheckListOf(docroot.Sub("Tarvix"), docroot.Sub("Tarvix/update.cl"),

@@ -62,7 +62,7 @@ class LoginGateTest : public testing::LoginFixture {
     hello.login_token = 0x77;
     gate_server_.SetHelloReply(hello);
     ASSERT_TRUE(gate_server_.Start());
-    ASSERT_TRUE(update_server::PutFile(
+    ASSERT_TRUE(testing_common::PutFile(
         folder_.Sub("program"), "LobbyData/addr.ini",
         "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate_server_.port()) + "\n"));
     HallRuntimeOptions options;

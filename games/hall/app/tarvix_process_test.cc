@@ -27,15 +27,15 @@
 #include "platform/file_util.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "testing/common/temp_folder.h"
 #include "testing/gate/hall_services.h"
 #include "testing/gate/local_gate.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace hall {
 namespace {
 
 using namespace std::chrono_literals;
-using update_server::TempFolder;
+using testing_common::TempFolder;
 
 constexpr char kAccount[] = "player01";
 constexpr char kPassword[] = "secret99";

@@ -29,9 +29,9 @@
 #include "skinui/message_box.h"
 #include "skinui/message_queue.h"
 #include "skinui/test_driver.h"
+#include "testing/common/temp_folder.h"
 #include "testing/update_server/ftp_server.h"
 #include "testing/update_server/nginx_server.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -39,8 +39,8 @@ namespace {
 using skinui::TestDriver;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using update_server::PutFile;
-using update_server::TempFolder;
+using testing_common::PutFile;
+using testing_common::TempFolder;
 
 constexpr int64_t kListTime = 1'650'000'000;
 constexpr int kSlowRate = 32 * 1024;  // bytes per second at the fixture's slow location

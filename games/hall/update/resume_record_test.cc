@@ -12,7 +12,7 @@
 
 #include "platform/file_tree.h"
 #include "platform/file_util.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -106,7 +106,7 @@ TEST(ResumeRecordTest, AWriterKeepsEveryRecordReadableInPlaceOrByRename) {
       {9000, 133'000'000'000'000'000, 9000, "data\\c.bin"},
   };
   for (const Case& c : cases) {
-    update_server::TempFolder dir("resume-writer");
+    testing_common::TempFolder dir("resume-writer");
     // A record left by an earlier run, longer than any of this run's.
     ASSERT_TRUE(WriteResumeRecord(*c.fs, dir.path(), {1, 2, 1, std::string(300, 'z')}));
     ResumeRecordWriter writer(*c.fs, dir.path());
@@ -129,7 +129,7 @@ TEST(ResumeRecordTest, AWriterKeepsEveryRecordReadableInPlaceOrByRename) {
 }
 
 TEST(ResumeRecordTest, AWriterDoesNotWriteThroughALinkAtTheRecordsPlace) {
-  update_server::TempFolder dir("resume-writer-link");
+  testing_common::TempFolder dir("resume-writer-link");
   const std::string elsewhere = dir.Sub("elsewhere.txt");
   ASSERT_TRUE(platform::WriteFileAtomic(elsewhere, "someone else's file"));
   ASSERT_EQ(::symlink(elsewhere.c_str(), dir.Sub("updatecl.txt").c_str()), 0);

@@ -15,14 +15,14 @@
 #include "gateclient/client_frame/net_result.h"
 #include "platform/file_util.h"
 #include "platform/waiter.h"
+#include "testing/common/wait_until.h"
 #include "testing/gate/hall_services.h"
 
 namespace qvc {
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::WaitUntil;
-
+using testing_common::WaitUntil;
 
 TEST(ClientFrameEndToEndTest, ConnectHelloLoginAuthInfoAndTheCatalogueReachesThePlanList) {
   char pattern[] = "/tmp/tarvix_frame_e2e_XXXXXX";

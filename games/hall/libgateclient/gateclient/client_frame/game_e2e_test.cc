@@ -24,6 +24,7 @@
 #include "gateclient/plan_table/log_capture_test.h"
 #include "interface/command_ids.h"
 #include "platform/file_util.h"
+#include "testing/common/wait_until.h"
 #include "testing/game/fake_game_options.h"
 #include "testing/game/game_record.h"
 #include "testing/gate/hall_services.h"
@@ -35,7 +36,7 @@ using fake_game::RecordField;
 using fake_game::Unhex;
 
 using namespace std::chrono_literals;
-using e2e::WaitUntil;
+using testing_common::WaitUntil;
 using testing_fakes::LogCapture;
 
 // A match key whose high half is set, so a key cut to 32 bits anywhere on the way shows.

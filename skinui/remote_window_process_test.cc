@@ -2,7 +2,6 @@
 // (testing/window_peer_main.cc) runs a titled window in its own message loop and writes down what
 // reached it; these tests drive it the way a second hall hands over to the first.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "platform/process.h"
 #include "skinui/message_queue.h"
 #include "skinui/remote_window.h"
+#include "testing/common/temp_folder.h"
 
 namespace skinui {
 namespace {
@@ -51,10 +51,8 @@ Call Foreground() {
 class RemoteWindowProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tvx_window_peer_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    record_ = platform::JoinPath(dir_, "record.txt");
+    ASSERT_FALSE(folder_.path().empty());
+    record_ = folder_.Sub("record.txt");
   }
 
   void TearDown() override {
@@ -65,8 +63,6 @@ class RemoteWindowProcessTest : public ::testing::Test {
         peer_->Wait(5000, &status);
       }
     }
-    platform::RemoveFile(record_);
-    rmdir(dir_.c_str());
   }
 
   // Starts the peer with a window titled `title` and waits, bounded, until the title can be
@@ -114,7 +110,7 @@ class RemoteWindowProcessTest : public ::testing::Test {
     return record;
   }
 
-  std::string dir_;
+  testing_common::TempFolder folder_{"tvx_window_peer"};
   std::string record_;
   std::unique_ptr<platform::Process> peer_;
 };

@@ -11,7 +11,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "games/hall/app/hall_app.h"
@@ -21,6 +20,7 @@
 #include "platform/process.h"
 #include "platform/window_link.h"
 #include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 #include "testing/update_server/check_list_maker.h"
 #include "testing/update_server/nginx_server.h"
 
@@ -37,14 +37,10 @@ constexpr int kApplierStarted = static_cast<int>(CHallApp::Outcome::kApplierStar
 constexpr int kUpdateFailedAndQuit = static_cast<int>(CHallApp::Outcome::kUpdateFailedAndQuit);
 constexpr int kMainFrameRan = static_cast<int>(CHallApp::Outcome::kMainFrameRan);
 
+// The halls are processes of their own, started and updated under the sanitizers: a longer wait
+// than the usual one.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= until)
-      return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  return testing_common::WaitUntil(condition, limit);
 }
 
 class HallProcessTest : public ::testing::Test {

@@ -165,8 +165,9 @@ class MainFrameGateTest : public ::testing::Test {
     ASSERT_NE(frame_->gate(), nullptr) << "the login dialog was left";
   }
 
-  // Runs the window thread until `done` holds.
+  // Runs the window thread, what is posted already first, until `done` holds.
   bool WaitOnWindow(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    driver_.RunUntilIdle();
     return driver_.RunUntil(done, limit);
   }
 

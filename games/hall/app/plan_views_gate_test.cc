@@ -148,6 +148,7 @@ TEST(PlanViewsOverTheGate, AFewHundredPlansFromTheLocalGateFillTheViewsAndFollow
   runtime.SetCredentials("dora", "pa55");
   runtime.StartLogin();
   const auto filled = [&](uint32_t group, int rows) {
+    driver.RunUntilIdle();  // what is posted already first
     return driver.RunUntil(
         [&] {
           return window.tree()->current_group() == group &&

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "games/hall/app/update_flow.h"
 #include "skinui/control.h"
@@ -82,11 +81,8 @@ TEST(HallProgressDialogWindow, MidDownloadShowsTheBarItsPercentageAndTheChineseF
     auto* progress = static_cast<skinui::CProgressUI*>(
         skinui::TestDriver::Find(window, "updProgress")->GetInterface("Progress"));
     skinui::TestDriver driver;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (progress->GetValue() < 30 && std::chrono::steady_clock::now() < deadline) {
-      driver.RunUntilIdle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    EXPECT_TRUE(
+        driver.RunUntil([&] { return progress->GetValue() >= 30; }, std::chrono::seconds(20)));
     percent = progress->GetValue();
     ASSERT_TRUE(skinui::TestDriver::SaveScreenshot(window, png));
     bar = progress->GetPos();

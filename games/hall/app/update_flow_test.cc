@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "brimsett/applier_options.h"
@@ -205,14 +204,7 @@ class UpdateFlowTest : public ::testing::Test {
   // Runs this thread's messages until `done` holds (the worker's posts arrive meanwhile); false
   // when it does not within the time.
   bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 30'000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-      if (!driver_.RunUntilIdle() || std::chrono::steady_clock::now() > deadline)
-        return done();
-      if (!done())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return driver_.RunUntil(done, std::chrono::milliseconds(timeout_ms));
   }
 
   static int Bar(skinui::WindowImplBase& window) {

@@ -1,7 +1,6 @@
 #include "games/hall/update/resume_record.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_tree.h"
 #include "platform/file_util.h"
 #include "testing/common/temp_folder.h"
 
@@ -70,16 +68,15 @@ TEST(ResumeRecordTest, FitsOnlyARunThatHoldsItsCompletedBytes) {
 }
 
 TEST(ResumeRecordTest, StoredInItsFolder) {
-  char pattern[] = "/tmp/resume_record_test.XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const testing_common::TempFolder folder("resume_record_test");
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
   platform::FileSystem& fs = platform::RealFileSystem();
   EXPECT_FALSE(ReadResumeRecord(fs, dir).has_value());
   const ResumeRecord record{10, 20, 30, "x y"};
   ASSERT_TRUE(WriteResumeRecord(fs, dir, record));
   EXPECT_EQ(ReadResumeRecord(fs, dir), record);
   EXPECT_TRUE(platform::FileExists(dir + "/updatecl.txt"));
-  platform::RemoveTree(dir);
 }
 
 // Every record of a run reads back whole, whichever way it was written; in place the record file

@@ -17,6 +17,7 @@
 #include "skinui/message_queue.h"
 #include "skinui/remote_window.h"
 #include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 
 namespace skinui {
 namespace {
@@ -76,19 +77,26 @@ class RemoteWindowProcessTest : public ::testing::Test {
       ADD_FAILURE() << "peer did not start: " << error;
       return nullptr;
     }
-    const auto give_up = std::chrono::steady_clock::now() + kDeadline;
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (HWND found = FindWindow(title))
-        return found;
-      // The pause between looks doubles as a check that the peer is still alive.
-      platform::ExitStatus status;
-      if (peer_->Wait(5, &status) == platform::WaitOutcome::kExited) {
-        ADD_FAILURE() << "peer ended before its window could be found, code " << status.code;
-        return nullptr;
-      }
+    HWND found = nullptr;
+    platform::ExitStatus status;
+    bool ended = false;
+    // Each look also asks whether the peer is still alive.
+    const bool done = testing_common::WaitUntil(
+        [&] {
+          found = FindWindow(title);
+          ended = found == nullptr && peer_->Wait(0, &status) == platform::WaitOutcome::kExited;
+          return found != nullptr || ended;
+        },
+        kDeadline);
+    if (!done) {
+      ADD_FAILURE() << "the window \"" << title << "\" was not found in time";
+      return nullptr;
     }
-    ADD_FAILURE() << "the window \"" << title << "\" was not found in time";
-    return nullptr;
+    if (ended) {
+      ADD_FAILURE() << "peer ended before its window could be found, code " << status.code;
+      return nullptr;
+    }
+    return found;
   }
 
   // Waits, bounded, for the peer to end.

@@ -32,8 +32,8 @@
 #include "platform/process.h"
 #include "skinui/paint_manager.h"
 #include "skinui/sdl/sdl_backend.h"
+#include "testing/common/temp_folder.h"
 #include "testing/update_server/nginx_server.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace {
 
@@ -91,15 +91,15 @@ struct Product {
               "\" ftime=\"1600000000\" />\n";
     }
     list += "</checklist>\n";
-    update_server::PutFile(root.path(), "Tarvix/update.cl", list, kListTime);
+    testing_common::PutFile(root.path(), "Tarvix/update.cl", list, kListTime);
     std::string error;
     nginx = update_server::NginxServer::Start({root.path(), 1024}, &error);
     if (nginx == nullptr) {
       std::fprintf(stderr, "nginx: %s\n", error.c_str());
       return;
     }
-    update_server::PutFile(program.path(), hall::kUpdateIniFile,
-                           "[update]\nurl_update=" + nginx->Url() + "\n");
+    testing_common::PutFile(program.path(), hall::kUpdateIniFile,
+                            "[update]\nurl_update=" + nginx->Url() + "\n");
   }
   // What a run leaves: the cache and the resume record; then everything to disk.
   void Clean() {
@@ -109,9 +109,9 @@ struct Product {
     RunProgram("/bin/sync", {});
   }
 
-  update_server::TempFolder root{"hall-update-bench-root"};
-  update_server::TempFolder program{"hall-update-bench-program"};
-  update_server::TempFolder curl_out{"hall-update-bench-curl"};
+  testing_common::TempFolder root{"hall-update-bench-root"};
+  testing_common::TempFolder program{"hall-update-bench-program"};
+  testing_common::TempFolder curl_out{"hall-update-bench-curl"};
   std::unique_ptr<update_server::NginxServer> nginx;
 };
 
@@ -248,7 +248,7 @@ void BM_HallUpdateRounds(benchmark::State& state) {
     animation_s += step.hold_ms / 1000.0;
   for (int i = 0; i < 3; ++i) {
     product.Clean();
-    update_server::PutFile(product.program.path(), "updateTarvix.cl", "<checklist/>", kListTime);
+    testing_common::PutFile(product.program.path(), "updateTarvix.cl", "<checklist/>", kListTime);
     double seconds = 0, window_cpu = 0;
     RunFlow(flow, &seconds, &window_cpu);
     idle_share.push_back(window_cpu / seconds * 100);

@@ -24,8 +24,8 @@
 #include "platform/file_tree.h"
 #include "platform/file_util.h"
 #include "platform/process.h"
+#include "testing/common/temp_folder.h"
 #include "testing/update_server/nginx_server.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ struct Product {
               "\" ftime=\"1600000000\" />\n";
     }
     list += "</checklist>\n";
-    update_server::PutFile(root.path(), "p/update.cl", list, 1'650'000'000);
+    testing_common::PutFile(root.path(), "p/update.cl", list, 1'650'000'000);
     std::string error;
     nginx = update_server::NginxServer::Start({root.path(), 1024}, &error);
     if (nginx == nullptr)
@@ -122,7 +122,7 @@ struct Product {
   }
 
   const ProductShape shape;
-  update_server::TempFolder root{"update-bench-root"};
+  testing_common::TempFolder root{"update-bench-root"};
   std::unique_ptr<update_server::NginxServer> nginx;
 };
 
@@ -133,14 +133,14 @@ Product& TheProduct(int shape) {
 }
 
 // A work folder in the place under test; empty when that place is missing.
-std::unique_ptr<update_server::TempFolder> WorkFolder(int place, const char* prefix) {
+std::unique_ptr<testing_common::TempFolder> WorkFolder(int place, const char* prefix) {
   if (kPlaces[place][0] != '\0' && !platform::DirectoryExists(kPlaces[place]))
     return nullptr;
   const char* old = std::getenv("TMPDIR");
   const std::string saved = old != nullptr ? old : "";
   if (kPlaces[place][0] != '\0')
     setenv("TMPDIR", kPlaces[place], 1);
-  auto folder = std::make_unique<update_server::TempFolder>(prefix);
+  auto folder = std::make_unique<testing_common::TempFolder>(prefix);
   if (old != nullptr)
     setenv("TMPDIR", saved.c_str(), 1);
   else
@@ -307,14 +307,14 @@ void BM_ChangedEntriesByLookup(benchmark::State& state) {
 // Reading one 100,000-entry list file, which every run does twice.
 void BM_LoadCheckList(benchmark::State& state) {
   static ListPair lists;
-  update_server::TempFolder folder("update-bench-list");
+  testing_common::TempFolder folder("update-bench-list");
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checklist>\n";
   for (const auto& [path, entry] : lists.server) {
     xml += "<file path=\"" + path + "\" size=\"" + std::to_string(entry.size) + "\" ftime=\"" +
            std::to_string(entry.ftime) + "\" />\n";
   }
   xml += "</checklist>\n";
-  update_server::PutFile(folder.path(), "update.cl", xml);
+  testing_common::PutFile(folder.path(), "update.cl", xml);
   for (auto _ : state) {
     hall::CheckList list;
     if (!hall::LoadCheckList(folder.Sub("update.cl"), list) || list.size() != kListEntries) {

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 #include "brimsett/applier_messages.h"
 #include "brimsett/test_tree.h"
@@ -13,6 +12,7 @@
 #include "platform/file_util.h"
 #include "platform/pending_deletions.h"
 #include "platform/process.h"
+#include "testing/common/wait_until.h"
 
 namespace brimsett {
 namespace {
@@ -79,12 +79,8 @@ class ApplierProcessTest : public ::testing::Test {
 
   // Waits for a file that another process writes.
   bool AwaitFile(const std::string& relative) {
-    for (int i = 0; i < 400; ++i) {
-      if (tree_.Exists(relative))
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return testing_common::WaitUntil([&] { return tree_.Exists(relative); },
+                                     std::chrono::seconds(20));
   }
 
   TestTree tree_;

@@ -1,7 +1,6 @@
 #include "brimsett/test_tree.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,15 +9,15 @@
 
 namespace brimsett {
 
-TestTree::TestTree(const std::string& base) {
-  std::string pattern = base + "/brimsett_test.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr)
-    ADD_FAILURE() << "no temporary folder in " << base;
-  root_ = pattern;
+TestTree::TestTree() : folder_("brimsett_test"), root_(folder_.path()) {
+  if (root_.empty())
+    ADD_FAILURE() << "no temporary folder";
 }
 
-TestTree::~TestTree() {
-  platform::RemoveTree(root_);
+TestTree::TestTree(const std::string& parent)
+    : folder_("brimsett_test", parent), root_(folder_.path()) {
+  if (root_.empty())
+    ADD_FAILURE() << "no temporary folder in " << parent;
 }
 
 void TestTree::Write(const std::string& relative, const std::string& data) const {

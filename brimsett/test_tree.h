@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "testing/common/temp_folder.h"
+
 namespace brimsett {
 
 class TestTree {
  public:
-  // A new folder below `base`.
-  explicit TestTree(const std::string& base = "/tmp");
-  ~TestTree();
+  // A new folder below the temporary directory, or below `parent`.
+  TestTree();
+  explicit TestTree(const std::string& parent);
   TestTree(const TestTree&) = delete;
   TestTree& operator=(const TestTree&) = delete;
 
@@ -27,6 +29,7 @@ class TestTree {
   void Link(const std::string& target, const std::string& relative) const;
 
  private:
+  testing_common::TempFolder folder_;
   std::string root_;
 };
 

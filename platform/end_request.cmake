@@ -6,7 +6,7 @@ tarvix_library(platform_end_request
 # A second process (testing/platform_peer) takes the signals.
 tarvix_test(platform_end_request_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/end_request_test.cc
-  LIBS platform_end_request platform_process
+  LIBS platform_end_request platform_process testing_common
   LABEL integration
   DEPENDS platform_peer)
 target_compile_definitions(platform_end_request_test PRIVATE

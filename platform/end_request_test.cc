@@ -9,11 +9,12 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/file_util.h"
 #include "platform/process.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 
 namespace platform {
 namespace {
@@ -27,27 +28,21 @@ std::string Read(const std::string& path) {
 
 // Waits until the file at `path` starts with `prefix`; its text, or empty when it never did.
 std::string WaitForText(const std::string& path, const std::string& prefix) {
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < end) {
-    const std::string text = Read(path);
-    if (text.rfind(prefix, 0) == 0)
-      return text;
-    std::this_thread::sleep_for(5ms);
-  }
-  return {};
+  std::string text;
+  const bool arrived = testing_common::WaitUntil(
+      [&] {
+        text = Read(path);
+        return text.rfind(prefix, 0) == 0;
+      },
+      20s);
+  return arrived ? text : std::string();
 }
 
 class EndRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/end_request_test.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-    out_ = JoinPath(folder_, "out");
-  }
-  void TearDown() override {
-    RemoveFile(out_);
-    rmdir(folder_.c_str());
+    ASSERT_FALSE(folder_.path().empty());
+    out_ = folder_.Sub("out");
   }
 
   std::unique_ptr<Process> StartPeer(const std::string& mode) {
@@ -60,7 +55,8 @@ class EndRequestTest : public ::testing::Test {
     return peer;
   }
 
-  std::string folder_, out_;
+  testing_common::TempFolder folder_{"end_request_test"};
+  std::string out_;
 };
 
 TEST_F(EndRequestTest, TheFirstRequestIsACallAfterWhichTheProgramEndsInOrder) {

@@ -4,4 +4,4 @@ tarvix_library(platform_file_move
   PUBLIC_LIBS platform)
 tarvix_test(platform_file_move_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_move_test.cc
-  LIBS platform_file_move)
+  LIBS platform_file_move testing_common)

@@ -3,24 +3,17 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 
 namespace platform {
 namespace {
-
-std::string MakeTempFolder(const char* base) {
-  std::string pattern = std::string(base) + "/file_move_test.XXXXXX";
-  char* made = mkdtemp(pattern.data());
-  return made ? std::string(made) : std::string();
-}
 
 void SetMtime(const std::string& path, time_t seconds) {
   const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
@@ -36,17 +29,10 @@ struct stat Stat(const std::string& path) {
 class FileMoveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempFolder("/tmp");
-    ASSERT_FALSE(dir_.empty());
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
   }
-  void TearDown() override {
-    for (const char* name : {"a", "b", "c", "link", "sub/x", "sub"}) {
-      std::string p = JoinPath(dir_, name);
-      unlink(p.c_str());
-      rmdir(p.c_str());
-    }
-    rmdir(dir_.c_str());
-  }
+  testing_common::TempFolder folder_{"file_move_test"};
   std::string dir_;
 };
 
@@ -95,7 +81,8 @@ TEST_F(FileMoveTest, CopyKeepsModeAndTimeAndRefusesLinks) {
 
 // /dev/shm is a memory file system, so a move from there to /tmp cannot be a rename.
 TEST_F(FileMoveTest, MoveAcrossFileSystemsCopiesKeepingTheTime) {
-  std::string other = MakeTempFolder("/dev/shm");
+  const testing_common::TempFolder other_folder("file_move_test", "/dev/shm");
+  const std::string& other = other_folder.path();
   if (other.empty()) GTEST_SKIP() << "no /dev/shm";
   struct stat a {}, b {};
   ASSERT_EQ(stat(other.c_str(), &a), 0);
@@ -114,7 +101,6 @@ TEST_F(FileMoveTest, MoveAcrossFileSystemsCopiesKeepingTheTime) {
   EXPECT_EQ(st.st_mtim.tv_sec, 1'234'567'890);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_FALSE(FileExists(from));
-  rmdir(other.c_str());
   // No temporary copy is left beside the target.
   DIR* listing = opendir(dir_.c_str());
   ASSERT_NE(listing, nullptr);

@@ -5,4 +5,4 @@ tarvix_library(platform_file_system
 
 tarvix_test(platform_file_system_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_system_test.cc
-  LIBS platform_file_system)
+  LIBS platform_file_system testing_common)

@@ -1,18 +1,18 @@
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -20,12 +20,11 @@ namespace {
 class FileSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/file_system_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   FileSystem& fs_ = RealFileSystem();
+  testing_common::TempFolder folder_{"file_system_test"};
   std::string dir_;
 };
 
@@ -127,17 +126,19 @@ std::vector<StagedCase> StagedCases() {
   return {{"unnamed", "", false}, {"unnamed on tmpfs", "/dev/shm", false}, {"part file", "", true}};
 }
 
-// The folder a case runs in: the test's own, or a new one on tmpfs (empty when there is none).
-std::string CaseRoot(const StagedCase& c, const std::string& test_dir) {
+// The folder a case runs in: the test's own (`test_dir`), or a new one on tmpfs, kept in `*tmpfs`
+// (empty when there is none).
+std::string CaseRoot(const StagedCase& c, const std::string& test_dir,
+                     std::optional<testing_common::TempFolder>* tmpfs) {
   if (c.root.empty())
     return test_dir;
-  char tmpl[] = "/dev/shm/file_system_test.XXXXXX";
-  return ::mkdtemp(tmpl) != nullptr ? std::string(tmpl) : std::string();
+  return tmpfs->emplace("file_system_test", c.root).path();
 }
 
 TEST_F(FileSystemTest, AStagedFileHasNoNameUntilItIsPublishedWhole) {
   for (const StagedCase& c : StagedCases()) {
-    const std::string root = CaseRoot(c, dir_);
+    std::optional<testing_common::TempFolder> tmpfs;
+    const std::string root = CaseRoot(c, dir_, &tmpfs);
     if (root.empty())
       continue;  // no tmpfs here
     PartFilesOnly part_files(fs_);
@@ -164,8 +165,6 @@ TEST_F(FileSystemTest, AStagedFileHasNoNameUntilItIsPublishedWhole) {
     std::vector<std::string> files;
     ASSERT_TRUE(fs.ListFiles(root, &files));
     EXPECT_EQ(files, std::vector<std::string>{"s.cache"}) << c.name;
-    if (root != dir_)
-      std::filesystem::remove_all(root);
   }
 }
 
@@ -175,7 +174,8 @@ TEST_F(FileSystemTest, AStagedFileHasNoNameUntilItIsPublishedWhole) {
 // reported for its own path only, and those closed, dropped or never taken leave nothing.
 TEST_F(FileSystemTest, StagedFilesInOrderArePublishedAtTheirPathsAndTheRestLeaveNothing) {
   for (const StagedCase& c : StagedCases()) {
-    const std::string root = CaseRoot(c, dir_);
+    std::optional<testing_common::TempFolder> tmpfs;
+    const std::string root = CaseRoot(c, dir_, &tmpfs);
     if (root.empty())
       continue;  // no tmpfs here
     PartFilesOnly part_files(fs_);
@@ -227,8 +227,6 @@ TEST_F(FileSystemTest, StagedFilesInOrderArePublishedAtTheirPathsAndTheRestLeave
       EXPECT_EQ(back, "file " + name.substr(1)) << c.name;
     }
     EXPECT_FALSE(DirectoryExists(JoinPath(root, "no"))) << c.name << ": no folder is made";
-    if (root != dir_)
-      std::filesystem::remove_all(root);
   }
 }
 

@@ -2,4 +2,4 @@
 tarvix_library(platform_file_tree SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_tree.cc)
 tarvix_test(platform_file_tree_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_tree_test.cc
-  LIBS platform_file_tree platform)
+  LIBS platform_file_tree platform testing_common)

@@ -1,14 +1,13 @@
 #include "platform/file_tree.h"
 
-#include <stdlib.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -16,9 +15,8 @@ namespace {
 class FileTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/file_tree_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(folder_.path().empty());
+    root_ = folder_.path();
     tree_ = root_ + "/tree";
     outside_ = root_ + "/outside";
     ASSERT_TRUE(MakeDirectories(tree_ + "/sub/deeper"));
@@ -31,7 +29,6 @@ class FileTreeTest : public ::testing::Test {
     Link(outside_ + "/folder", tree_ + "/sub/linked_folder");
     Link(outside_ + "/file", tree_ + "/linked_file");
   }
-  void TearDown() override { RemoveTree(root_); }
 
   static void Write(const std::string& path, const std::string& data) {
     ASSERT_TRUE(WriteFileAtomic(path, data)) << path;
@@ -44,6 +41,7 @@ class FileTreeTest : public ::testing::Test {
     return lstat(path.c_str(), &st) == 0;
   }
 
+  testing_common::TempFolder folder_{"file_tree_test"};
   std::string root_, tree_, outside_;
 };
 

@@ -1,11 +1,12 @@
 #include "platform/file_util.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+
+#include "testing/common/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -13,11 +14,10 @@ namespace {
 class FileUtilTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/file_util_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  testing_common::TempFolder folder_{"file_util_test"};
   std::string dir_;
 };
 

@@ -2,4 +2,4 @@
 tarvix_library(platform_instance_lock SOURCES ${CMAKE_CURRENT_LIST_DIR} /
                instance_lock.cc PUBLIC_LIBS platform)
     tarvix_test(platform_instance_lock_test SOURCES ${CMAKE_CURRENT_LIST_DIR} /
-                instance_lock_test.cc LIBS platform_instance_lock)
+                instance_lock_test.cc LIBS platform_instance_lock testing_common)

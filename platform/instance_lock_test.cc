@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
-#include <thread>
 
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 
 namespace platform {
 namespace {
@@ -21,15 +20,14 @@ constexpr char kName[] = "Global\\vozeb-test";
 class InstanceLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/instance_lock_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);  // 0700 and ours: a proper runtime folder
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());  // 0700 and ours: a proper runtime folder
+    dir_ = folder_.path();
     place_.runtime_dir = dir_;
     place_.temp_dir = "/tmp/unused-temp";
     place_.uid = ::getuid();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
+  testing_common::TempFolder folder_{"instance_lock_test"};
   std::string dir_;
   InstanceLockPlace place_;
 };
@@ -134,11 +132,13 @@ TEST_F(InstanceLockTest, AStartedProgramDoesNotInheritTheLock) {
   }
   // Until the exec the child shares the lock; wait until it runs the new program.
   std::string comm;
-  for (int i = 0; i < 500 && comm != "sleep\n"; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ReadFile("/proc/" + std::to_string(child) + "/comm", &comm);
-  }
-  ASSERT_EQ(comm, "sleep\n");
+  ASSERT_TRUE(testing_common::WaitUntil(
+      [&] {
+        ReadFile("/proc/" + std::to_string(child) + "/comm", &comm);
+        return comm == "sleep\n";
+      },
+      std::chrono::seconds(5)))
+      << comm;
   lock.Release();
   InstanceLock next;
   EXPECT_EQ(next.TryAcquire(kName, place_), InstanceLock::Result::kAcquired);

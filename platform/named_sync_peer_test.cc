@@ -6,11 +6,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/mutex_scribbler_test.h"
 #include "platform/named_sync.h"
 #include "platform/process.h"
+#include "testing/common/wait_until.h"
 
 namespace platform {
 namespace {
@@ -114,10 +114,8 @@ TEST(CrossProcessMutexTest, DeadOwnerNotYetReapedIsAbandoned) {
   ASSERT_TRUE(word.Open(name));
   auto peer = StartPeer({"mutex-hold-die", name});
   ASSERT_NE(peer, nullptr);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (word.Read() == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_NE(word.Read(), 0u) << "the peer never took the mutex";
+  ASSERT_TRUE(testing_common::WaitUntil([&] { return word.Read() != 0; }))
+      << "the peer never took the mutex";
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(m.Lock(kWaitForever), WaitResult::kAbandoned);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));

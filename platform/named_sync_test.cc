@@ -18,6 +18,7 @@
 #include "platform/mutex_scribbler_test.h"
 #include "platform/shared_memory.h"
 #include "platform/thread_util.h"
+#include "testing/common/wait_until.h"
 
 namespace platform {
 namespace {
@@ -136,6 +137,7 @@ TEST(NamedMutexTest, ContendedLockKeepsMutualExclusion) {
           continue;
         }
         long v = counter;
+        // Now and then the holder keeps the mutex a while, so the others pile up waiting.
         if (i % 1000 == 0)
           std::this_thread::sleep_for(std::chrono::microseconds(200));
         counter = v + 1;
@@ -404,6 +406,7 @@ TEST(NamedMutexTest, SleepingWaitersAreWokenInTurn) {
         return;
       ++taken;
       flagged += (peer.Read() & internal::kMutexWaitersBit) != 0;
+      // Held a moment, so the next waiter is still asleep when this one unlocks.
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       mine.Unlock();
     });
@@ -417,10 +420,8 @@ TEST(NamedMutexTest, SleepingWaitersAreWokenInTurn) {
     }
     return true;
   };
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-  while (!asleep() && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(asleep()) << "the waiters never all slept";
+  EXPECT_TRUE(testing_common::WaitUntil(asleep, std::chrono::seconds(4)))
+      << "the waiters never all slept";
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(m.Unlock());
   for (std::thread& t : waiters)
@@ -505,9 +506,14 @@ TEST(NamedEventTest, SetWakesAWaiterBeforeItsTimeOut) {
   ASSERT_TRUE(setter.Create(name, false, false));
   ASSERT_TRUE(waiter.Open(name));
   std::atomic<WaitResult> seen{WaitResult::kFailed};
+  std::atomic<pid_t> tid{0};
   auto start = std::chrono::steady_clock::now();
-  std::thread t([&] { seen = waiter.Wait(10000); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::thread t([&] {
+    tid = static_cast<pid_t>(syscall(SYS_gettid));
+    seen = waiter.Wait(10000);
+  });
+  // Set once the waiter sleeps, so that the set wakes it rather than being found by it.
+  EXPECT_TRUE(testing_common::WaitUntil([&] { return tid != 0 && InFutexWait(tid); }));
   setter.Set();
   t.join();
   EXPECT_EQ(seen, WaitResult::kSignaled);
@@ -519,9 +525,16 @@ TEST(NamedEventTest, AutoResetReleasesOneWaiterPerSet) {
   NamedEvent e;
   ASSERT_TRUE(e.Create(name, false, false));
   std::atomic<int> woken{0};
-  std::thread a([&] { woken += e.Wait(300) == WaitResult::kSignaled; });
-  std::thread b([&] { woken += e.Wait(300) == WaitResult::kSignaled; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::atomic<pid_t> tids[2] = {};
+  const auto wait = [&](int i) {
+    tids[i] = static_cast<pid_t>(syscall(SYS_gettid));
+    woken += e.Wait(300) == WaitResult::kSignaled;
+  };
+  std::thread a(wait, 0), b(wait, 1);
+  // Set once both sleep: one set, two waiters.
+  EXPECT_TRUE(testing_common::WaitUntil([&] {
+    return tids[0] != 0 && tids[1] != 0 && InFutexWait(tids[0]) && InFutexWait(tids[1]);
+  }));
   e.Set();
   a.join();
   b.join();

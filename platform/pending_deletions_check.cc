@@ -1,6 +1,5 @@
 #include "platform/pending_deletions_check.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +7,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/file_tree.h"
 #include "platform/file_util.h"
 #include "platform/pending_deletions.h"
+#include "testing/common/temp_folder.h"
 
 namespace pending_check {
 namespace {
@@ -24,21 +23,14 @@ constexpr const char* kInside[] = {"hall/a.del0", "hall/dir.del1/inner/f", "hall
 class Scratch {
  public:
   Scratch() {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pending_check.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
+    ok_ = !root_.empty();
+    if (!ok_)
       return;
-    root_ = pattern;
     for (const char* file : kOutside)
       ok_ = Put(file) && ok_;
     ok_ = ok_ && platform::MakeDirectories(root_ + "/hall") &&
           platform::MakeDirectories(root_ + "/prog") &&
           ::symlink((root_ + "/outside").c_str(), (root_ + "/hall/link").c_str()) == 0;
-  }
-  ~Scratch() {
-    if (!root_.empty())
-      platform::RemoveTree(root_);
   }
   bool ok() const { return ok_; }
   const std::string& root() const { return root_; }
@@ -51,7 +43,8 @@ class Scratch {
   }
 
  private:
-  std::string root_;
+  testing_common::TempFolder folder_{"pending_check"};
+  std::string root_ = folder_.path();
   bool ok_ = true;
 };
 

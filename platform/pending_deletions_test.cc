@@ -1,13 +1,13 @@
 #include "platform/pending_deletions.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/file_tree.h"
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -15,11 +15,10 @@ namespace {
 class PendingDeletionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pending_deletions_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(folder_.path().empty());
+    root_ = folder_.path();
   }
-  void TearDown() override { RemoveTree(root_); }
+  testing_common::TempFolder folder_{"pending_deletions_test"};
   std::string root_;
 };
 

@@ -6,7 +6,7 @@ tarvix_library(platform_process
 # The two-process tests start testing/platform_peer.
 tarvix_test(platform_process_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/process_test.cc
-  LIBS platform_process
+  LIBS platform_process testing_common
   LABEL integration
   DEPENDS platform_peer)
 target_compile_definitions(platform_process_test PRIVATE

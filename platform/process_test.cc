@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -20,11 +21,9 @@ using ::testing::HasSubstr;
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tvx_process_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   std::unique_ptr<Process> Start(std::vector<std::string> args, std::string working_dir = "",
                                  std::vector<std::string> env = {}) {
@@ -48,6 +47,7 @@ class ProcessTest : public ::testing::Test {
   }
 
   ProcessLauncher& launcher_ = SystemProcessLauncher();
+  testing_common::TempFolder folder_{"tvx_process"};
   std::string dir_;
 };
 

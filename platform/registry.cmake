@@ -5,7 +5,7 @@ tarvix_library(platform_registry
 
 tarvix_test(platform_registry_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_test.cc
-  LIBS platform_registry)
+  LIBS platform_registry testing_common)
 
 # The property the registry fuzzer checks, replayed over its kept inputs by the corpus test.
 tarvix_library(platform_registry_check

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -17,12 +18,11 @@ constexpr char kAccounts[] = "Software\\Zoltamar5\\Hall\\UserInfo";
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/registry_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Folder() const { return JoinPath(dir_, "config/tarvix/registry"); }
+  testing_common::TempFolder folder_{"registry_test"};
   std::string dir_;
 };
 

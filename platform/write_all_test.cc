@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "testing/common/wait_until.h"
+
 namespace platform {
 namespace {
 
@@ -30,9 +32,10 @@ TEST(WriteAllTest, WritesEverythingOrReportsTheWriteThatFailed) {
   const pthread_t writer = ::pthread_self();
   std::string got;
   std::thread reader([&] {
-    int queued = 0;
-    while (::ioctl(fds[0], FIONREAD, &queued) == 0 && queued < ::fcntl(fds[0], F_GETPIPE_SZ))
-      std::this_thread::yield();
+    EXPECT_TRUE(testing_common::WaitUntil([&] {
+      int queued = 0;
+      return ::ioctl(fds[0], FIONREAD, &queued) != 0 || queued >= ::fcntl(fds[0], F_GETPIPE_SZ);
+    })) << "the pipe never filled";
     ::pthread_kill(writer, SIGUSR1);
     char buf[8192];
     ssize_t n;

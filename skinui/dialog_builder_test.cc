@@ -8,6 +8,7 @@
 #include "skinui/test_driver.h"
 #include "skinui/test_window.h"
 #include "skinui/ui_log.h"
+#include "testing/common/temp_folder.h"
 
 namespace skinui {
 namespace {
@@ -151,7 +152,9 @@ std::string BmpHeader(int32_t w, int32_t h) {
 }
 
 TEST(SkinuiDialogBuilder, ImagesComeFromSkinFilesOrFromMemory) {
-  const std::string dir = ::testing::TempDir() + "skinui_images";
+  const testing_common::TempFolder folder("skinui_images");
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(platform::MakeDirectories(dir + "/face"));
   ASSERT_TRUE(platform::WriteFileAtomic(dir + "/face/k005.bmp", BmpHeader(48, -48)));
   ASSERT_TRUE(platform::WriteFileAtomic(dir + "/logo.png", PngHeader(20, 10)));
@@ -172,7 +175,9 @@ TEST(SkinuiDialogBuilder, ImagesComeFromSkinFilesOrFromMemory) {
 }
 
 TEST(SkinuiDialogBuilder, ButtonImageStripPaintsTheCellOfItsState) {
-  const std::string dir = ::testing::TempDir() + "skinui_strip";
+  const testing_common::TempFolder folder("skinui_strip");
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
   ASSERT_TRUE(platform::MakeDirectories(dir + "/logon"));
   ASSERT_TRUE(platform::WriteFileAtomic(dir + "/logon/delete2.png", PngHeader(64, 16)));
   SkinTestWindow w(

@@ -1,14 +1,13 @@
 #include "skinui/paint_manager.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/file_util.h"
 #include "skinui/image_header.h"
+#include "testing/common/temp_folder.h"
 
 namespace skinui {
 namespace {
@@ -27,16 +26,15 @@ class PaintManagerImagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // A folder of its own: the tests of a suite run side by side in separate processes.
-    std::string pattern = ::testing::TempDir() + "paint_manager_images.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(folder_.path().empty());
+    root_ = folder_.path();
     ASSERT_TRUE(platform::MakeDirectories(root_ + "/skin/main"));
     ASSERT_TRUE(platform::WriteFileAtomic(root_ + "/skin/main/in.png", Png(20, 10)));
     ASSERT_TRUE(platform::WriteFileAtomic(root_ + "/outside.png", Png(7, 3)));
     ASSERT_TRUE(platform::MakeDirectories(root_ + "/skinother"));
     ASSERT_TRUE(platform::WriteFileAtomic(root_ + "/skinother/c.png", Png(7, 3)));
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
+  testing_common::TempFolder folder_{"paint_manager_images"};
   std::string root_;
 };
 

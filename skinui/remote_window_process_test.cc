@@ -2,7 +2,6 @@
 // (testing/window_peer_main.cc) runs a titled window in its own message loop and writes down what
 // reached it; these tests drive it the way a second hall hands over to the first.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +16,8 @@
 #include "platform/process.h"
 #include "skinui/message_queue.h"
 #include "skinui/remote_window.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 
 namespace skinui {
 namespace {
@@ -51,10 +52,8 @@ Call Foreground() {
 class RemoteWindowProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tvx_window_peer_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    record_ = platform::JoinPath(dir_, "record.txt");
+    ASSERT_FALSE(folder_.path().empty());
+    record_ = folder_.Sub("record.txt");
   }
 
   void TearDown() override {
@@ -65,8 +64,6 @@ class RemoteWindowProcessTest : public ::testing::Test {
         peer_->Wait(5000, &status);
       }
     }
-    platform::RemoveFile(record_);
-    rmdir(dir_.c_str());
   }
 
   // Starts the peer with a window titled `title` and waits, bounded, until the title can be
@@ -80,19 +77,26 @@ class RemoteWindowProcessTest : public ::testing::Test {
       ADD_FAILURE() << "peer did not start: " << error;
       return nullptr;
     }
-    const auto give_up = std::chrono::steady_clock::now() + kDeadline;
-    while (std::chrono::steady_clock::now() < give_up) {
-      if (HWND found = FindWindow(title))
-        return found;
-      // The pause between looks doubles as a check that the peer is still alive.
-      platform::ExitStatus status;
-      if (peer_->Wait(5, &status) == platform::WaitOutcome::kExited) {
-        ADD_FAILURE() << "peer ended before its window could be found, code " << status.code;
-        return nullptr;
-      }
+    HWND found = nullptr;
+    platform::ExitStatus status;
+    bool ended = false;
+    // Each look also asks whether the peer is still alive.
+    const bool done = testing_common::WaitUntil(
+        [&] {
+          found = FindWindow(title);
+          ended = found == nullptr && peer_->Wait(0, &status) == platform::WaitOutcome::kExited;
+          return found != nullptr || ended;
+        },
+        kDeadline);
+    if (!done) {
+      ADD_FAILURE() << "the window \"" << title << "\" was not found in time";
+      return nullptr;
     }
-    ADD_FAILURE() << "the window \"" << title << "\" was not found in time";
-    return nullptr;
+    if (ended) {
+      ADD_FAILURE() << "peer ended before its window could be found, code " << status.code;
+      return nullptr;
+    }
+    return found;
   }
 
   // Waits, bounded, for the peer to end.
@@ -114,7 +118,7 @@ class RemoteWindowProcessTest : public ::testing::Test {
     return record;
   }
 
-  std::string dir_;
+  testing_common::TempFolder folder_{"tvx_window_peer"};
   std::string record_;
   std::unique_ptr<platform::Process> peer_;
 };

@@ -32,6 +32,21 @@ bool TestDriver::RunUntilIdle() {
   return true;
 }
 
+bool TestDriver::RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  bool held = false;
+  testing_common::WaitUntil(
+      [&] {
+        held = condition();
+        if (held)
+          return true;
+        const bool quit = !RunUntilIdle();
+        held = condition();
+        return held || quit;
+      },
+      limit);
+  return held;
+}
+
 void TestDriver::Advance(uint32_t ms) {
   if (clock_ != nullptr)
     clock_->Advance(ms);

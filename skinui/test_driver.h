@@ -4,11 +4,13 @@
 // text is posted as the backends post it (text_input.h). For tests and tools only.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "platform/clock.h"
 #include "skinui/window_impl_base.h"
+#include "testing/common/wait_until.h"
 
 namespace skinui {
 
@@ -21,6 +23,11 @@ class TestDriver {
   // Dispatches everything ready on this thread (timers already due included) until nothing is;
   // a WM_QUIT met on the way is posted again and ends the run. True when no quit was met.
   bool RunUntilIdle();
+  // Runs this thread's messages, and what other threads post meanwhile, until `condition` holds
+  // or `limit` has passed; true when it held at the last look. A WM_QUIT met on the way ends the
+  // run as in RunUntilIdle.
+  bool RunUntil(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = testing_common::kWaitLimit);
   // Moves the clock (REQUIRES: constructed with one) and runs until idle.
   void Advance(uint32_t ms);
 

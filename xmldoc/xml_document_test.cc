@@ -1,13 +1,13 @@
 #include "xmldoc/xml_document.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 #include "xmldoc/xml_tree_description.h"
 #include "xmldoc/xml_utf16.h"
 
@@ -21,16 +21,15 @@ constexpr char kText[] =
 class XmlDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/xml_document_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Path(const char* name) const { return platform::JoinPath(dir_, name); }
   size_t FilesInDir() const {
     return std::distance(std::filesystem::directory_iterator(dir_),
                          std::filesystem::directory_iterator());
   }
+  testing_common::TempFolder folder_{"xml_document_test"};
   std::string dir_;
 };
 

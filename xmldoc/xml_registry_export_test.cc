@@ -1,11 +1,9 @@
 #include "xmldoc/xml_registry_export.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 #include "xmldoc/xml_document.h"
 
 namespace xmldoc {
@@ -56,10 +54,9 @@ TEST(XmlRegistryExportTest, UnusableNamesAreLeftOutAndReported) {
 }
 
 TEST(XmlRegistryExportTest, WritesThroughTheStore) {
-  char tmpl[] = "/tmp/xml_registry_export_test.XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
-  platform::RegistryStore store(dir);
+  const testing_common::TempFolder dir("xml_registry_export_test");
+  ASSERT_FALSE(dir.path().empty());
+  platform::RegistryStore store(dir.path());
   CXmlDocument doc;
   doc.Load("<?xml version=\"1.0\"?><cfg k=\"v\"><s/></cfg>", XmlSource::kText);
   EXPECT_TRUE(
@@ -70,7 +67,6 @@ TEST(XmlRegistryExportTest, WritesThroughTheStore) {
   EXPECT_TRUE(store.KeyExists(RegistryRoot::kCurrentUser, "Software\\T\\E0cfg\\E0s"));
   EXPECT_FALSE(
       WriteElementToRegistry(*doc.root(), store, RegistryRoot::kCurrentUser, "bad\\\\path"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

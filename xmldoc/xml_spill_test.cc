@@ -1,13 +1,13 @@
 #include "xmldoc/xml_spill.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 #include "xmldoc/xml_document.h"
 #include "xmldoc/xml_tree_description.h"
 #include "xmldoc/xml_writer.h"
@@ -19,16 +19,13 @@ namespace {
 class XmlSpillTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/xml_spill_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::filesystem::current_path(old_); }
+  testing_common::TempFolder folder_{"xml_spill_test"};
   std::string dir_;
   std::filesystem::path old_;
 };

@@ -22,6 +22,8 @@
 #include "skinui/label.h"
 #include "skinui/sdl/sdl_backend.h"
 #include "skinui/test_driver.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 #include "testing/game/fake_game_options.h"
 #include "testing/game/game_record.h"
 
@@ -41,15 +43,8 @@ std::string ShotPath(const std::string& name) {
   return platform::JoinPath(dir != nullptr && *dir != '\0' ? dir : "/tmp", name);
 }
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < until) {
-    if (condition())
-      return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return condition();
-}
+// How long the test waits for what the game process shows.
+constexpr std::chrono::milliseconds kGameWait = 20s;
 
 class GameWindowTest : public ::testing::Test {
  protected:
@@ -172,9 +167,9 @@ TEST(FakeGameWindowProcessTest, ShowsWhatTheHallSendsAndEndsWhenTheHallHasGone) 
   qvc::WinIpcImpl channel;
   ASSERT_TRUE(channel.Open(hall_pid, kKey, &drop, false));
 
-  const std::string dir = "/tmp/tvx_game_window_" + std::to_string(getpid());
-  ASSERT_TRUE(platform::MakeDirectories(dir));
-  const std::string record = dir + "/record.txt";
+  const testing_common::TempFolder folder("tvx_game_window");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string record = folder.Sub("record.txt");
   const std::string shot = ShotPath("fake_game_process.png");
   platform::RemoveFile(shot);
   platform::LaunchOptions game;
@@ -197,7 +192,7 @@ TEST(FakeGameWindowProcessTest, ShowsWhatTheHallSendsAndEndsWhenTheHallHasGone) 
     const std::vector<std::string> l = lines();
     return std::find(l.begin(), l.end(), line) != l.end();
   };
-  ASSERT_TRUE(WaitFor([&] { return has("open ok"); }));
+  ASSERT_TRUE(testing_common::WaitUntil([&] { return has("open ok"); }, kGameWait));
   EXPECT_TRUE(has("window shown 演示游戏 · 方案 33"));
 
   auto transfer = [](uint32_t kind, uint32_t subid, const std::string& data) {
@@ -222,9 +217,10 @@ TEST(FakeGameWindowProcessTest, ShowsWhatTheHallSendsAndEndsWhenTheHallHasGone) 
                                    transfer(14, 15, start.SerializeAsString())}) {
     channel.Send(frame.data(), static_cast<uint32_t>(frame.size()));
   }
-  ASSERT_TRUE(WaitFor([&] {
-    return has("shown (14,15) 比赛开始 · 比赛 7 · 分组 0 · 游戏类型 502 · 比赛进程 0");
-  })) << lines().size();
+  ASSERT_TRUE(testing_common::WaitUntil(
+      [&] { return has("shown (14,15) 比赛开始 · 比赛 7 · 分组 0 · 游戏类型 502 · 比赛进程 0"); },
+      kGameWait))
+      << lines().size();
   EXPECT_TRUE(has("shown (13,2) 登录回复 · 结果 0 · 用户 10001 · 昵称 小明"));
   EXPECT_TRUE(platform::FileExists(shot));
 
@@ -241,13 +237,13 @@ TEST(FakeGameWindowProcessTest, ShowsWhatTheHallSendsAndEndsWhenTheHallHasGone) 
   EXPECT_EQ(l[l.size() - 2], "window closed");
   EXPECT_EQ(l.back(), "exit 0");
   channel.Close();
-  platform::RemoveFile(record);
-  rmdir(dir.c_str());
 }
 
 // Without a usable display the game says so and goes on as the plain fake game.
 TEST(FakeGameWindowProcessTest, WithoutADisplayTheGameRunsWithoutItsWindow) {
-  const std::string record = "/tmp/tvx_game_nowindow_" + std::to_string(getpid()) + ".txt";
+  const testing_common::TempFolder folder("tvx_game_nowindow");
+  ASSERT_FALSE(folder.path().empty());
+  const std::string record = folder.Sub("record.txt");
   platform::LaunchOptions game;
   game.program = FAKE_GAME_PATH;
   game.args = {"user_id:1|"};
@@ -268,7 +264,6 @@ TEST(FakeGameWindowProcessTest, WithoutADisplayTheGameRunsWithoutItsWindow) {
   EXPECT_EQ(l[1].rfind("window unavailable ", 0), 0u) << l[1];
   EXPECT_EQ(l[2], "no channel");
   EXPECT_EQ(l[3], "exit " + std::to_string(kExitNoChannel));
-  platform::RemoveFile(record);
 }
 
 }  // namespace

@@ -18,13 +18,13 @@
 #include "platform/file_system.h"
 #include "platform/file_util.h"
 #include "platform/process.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 #include "xmldoc/xml_document.h"
 #include "xmldoc/xml_node.h"
 
 namespace {
 
-using update_server::TempFolder;
+using testing_common::TempFolder;
 
 // Runs a program to its end; its exit code, or 999 when it could not be started.
 int RunToEnd(const std::string& program, const std::vector<std::string>& args) {
@@ -139,7 +139,7 @@ TEST_F(ProgramFolderInstallTest, LaysOutAFolderTheHallRunsFromAndListsOnlyItsOwn
       {"account.ini", "[main]\nlastaccount=dora\n"},
   };
   for (const auto& [relative, text] : user_files)
-    ASSERT_TRUE(update_server::PutFile(dir_, relative, text, 1'000'000));
+    ASSERT_TRUE(testing_common::PutFile(dir_, relative, text, 1'000'000));
   ASSERT_EQ(Install(), 0);
   for (const auto& [relative, text] : user_files)
     EXPECT_EQ(Contents(In(relative)), text) << relative;

@@ -8,7 +8,7 @@
 #include "skinui/image_header.h"
 #include "skinui/paint_manager.h"
 #include "skinui/ui_log.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace skin_check {
 namespace {
@@ -35,20 +35,20 @@ class Folders {
  public:
   Folders() : root_("skin_check") {
     ok_ = !root_.path().empty() &&
-          update_server::PutFile(root_.path(), "skin/a.png", PngHeader(16, 8)) &&
-          update_server::PutFile(root_.path(), "skin/main/b.png", PngHeader(40, 10)) &&
-          update_server::PutFile(root_.path(), "skin/huge.png", PngHeader(50'000, 50'000)) &&
-          update_server::PutFile(root_.path(), "skin/text.png", "not an image") &&
-          update_server::PutFile(root_.path(), "outside.png",
-                                 PngHeader(kOutsideWidth, kOutsideHeight)) &&
-          update_server::PutFile(root_.path(), "skinother/c.png",
-                                 PngHeader(kOutsideWidth, kOutsideHeight));
+          testing_common::PutFile(root_.path(), "skin/a.png", PngHeader(16, 8)) &&
+          testing_common::PutFile(root_.path(), "skin/main/b.png", PngHeader(40, 10)) &&
+          testing_common::PutFile(root_.path(), "skin/huge.png", PngHeader(50'000, 50'000)) &&
+          testing_common::PutFile(root_.path(), "skin/text.png", "not an image") &&
+          testing_common::PutFile(root_.path(), "outside.png",
+                                  PngHeader(kOutsideWidth, kOutsideHeight)) &&
+          testing_common::PutFile(root_.path(), "skinother/c.png",
+                                  PngHeader(kOutsideWidth, kOutsideHeight));
   }
   bool ok() const { return ok_; }
   std::string resources() const { return root_.Sub("skin"); }
 
  private:
-  update_server::TempFolder root_;
+  testing_common::TempFolder root_;
   bool ok_ = false;
 };
 

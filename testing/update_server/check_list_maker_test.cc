@@ -14,10 +14,13 @@
 #include "platform/file_system.h"
 #include "platform/file_util.h"
 #include "platform/process.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace update_server {
 namespace {
+
+using testing_common::PutFile;
+using testing_common::TempFolder;
 
 struct Listed {
   int64_t size;

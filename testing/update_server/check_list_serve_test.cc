@@ -14,12 +14,15 @@
 #include "platform/file_system.h"
 #include "platform/file_util.h"
 #include "platform/process.h"
+#include "testing/common/temp_folder.h"
 #include "testing/update_server/check_list_maker.h"
 #include "testing/update_server/nginx_server.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace update_server {
 namespace {
+
+using testing_common::PutFile;
+using testing_common::TempFolder;
 
 struct FileState {
   std::string contents;

@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "testing/common/temp_folder.h"
 #include "testing/update_server/ftp_server.h"
 #include "testing/update_server/nginx_server.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace update_server {
 namespace {
+
+using testing_common::PutFile;
+using testing_common::TempFolder;
 
 struct Reply {
   CURLcode code = CURLE_OK;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace update_server {
 
@@ -29,7 +29,7 @@ class FtpServer {
  private:
   FtpServer() = default;
 
-  TempFolder folder_{"tarvix-ftp"};
+  testing_common::TempFolder folder_{"tarvix-ftp"};
   uint16_t port_ = 0;
   std::unique_ptr<platform::Process> process_;
 };

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/process.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace update_server {
 
@@ -64,7 +64,7 @@ class NginxServer {
   NginxServer() = default;
   bool Launch(const Options& options, std::string* error);
 
-  TempFolder folder_{"tarvix-nginx"};
+  testing_common::TempFolder folder_{"tarvix-nginx"};
   uint16_t port_ = 0;
   std::unique_ptr<platform::Process> process_;
 };

@@ -10,7 +10,7 @@
 #include "gateclient/crypto/md5.h"
 #include "platform/file_util.h"
 #include "platform/registry.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -134,7 +134,7 @@ class AccountStoreTest : public ::testing::Test {
     return out;
   }
 
-  update_server::TempFolder folder_{"account_store"};
+  testing_common::TempFolder folder_{"account_store"};
   platform::RegistryStore registry_;
   AccountStore store_;
 };

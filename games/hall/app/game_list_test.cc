@@ -10,14 +10,14 @@
 #include "games/hall/update/update_log.h"
 #include "platform/file_system.h"
 #include "platform/file_util.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 #include "xmldoc/xml_document.h"
 
 namespace hall {
 namespace {
 
-using update_server::PutFile;
-using update_server::TempFolder;
+using testing_common::PutFile;
+using testing_common::TempFolder;
 
 std::string GameXml(const std::string& attributes) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gamelist>\n  <game " + attributes +

@@ -11,7 +11,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "games/hall/app/hall_app.h"
@@ -20,15 +19,16 @@
 #include "platform/file_util.h"
 #include "platform/process.h"
 #include "platform/window_link.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 #include "testing/update_server/check_list_maker.h"
 #include "testing/update_server/nginx_server.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace hall {
 namespace {
 
 using namespace std::chrono_literals;
-using update_server::TempFolder;
+using testing_common::TempFolder;
 
 // What the peer's main window takes as the user leaving.
 constexpr uint32_t kPeerQuitMessage = WM_APP + 1;
@@ -37,14 +37,10 @@ constexpr int kApplierStarted = static_cast<int>(CHallApp::Outcome::kApplierStar
 constexpr int kUpdateFailedAndQuit = static_cast<int>(CHallApp::Outcome::kUpdateFailedAndQuit);
 constexpr int kMainFrameRan = static_cast<int>(CHallApp::Outcome::kMainFrameRan);
 
+// The halls are processes of their own, started and updated under the sanitizers: a longer wait
+// than the usual one.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() >= until)
-      return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
+  return testing_common::WaitUntil(condition, limit);
 }
 
 class HallProcessTest : public ::testing::Test {
@@ -174,7 +170,7 @@ TEST_F(HallProcessTest, AReadyUpdateIsInstalledByTheApplierWhichStartsTheHallAga
        std::map<std::string, std::string>{{"Tarvix/tarvixresource/new.xml", "<Window/>"},
                                           {"Tarvix/LobbyData/gamelist.xml", "<gamelist/>"},
                                           {"Tarvix/中文 目录/说明 文件.txt", "说明"}}) {
-    ASSERT_TRUE(update_server::PutFile(docroot.path(), path, text, 1'700'000'000));
+    ASSERT_TRUE(testing_common::PutFile(docroot.path(), path, text, 1'700'000'000));
   }
   std::string error;
   ASSERT_EQ(update_server::WriteCheckListOf(docroot.Sub("Tarvix"), docroot.Sub("Tarvix/update.cl"),

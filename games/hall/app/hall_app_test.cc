@@ -4,15 +4,12 @@
 #include "games/hall/app/hall_app.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "games/hall/text/code_page.h"
@@ -26,11 +23,10 @@
 #include "skinui/test_driver.h"
 #include "skinui/window_link_listener.h"
 #include "skinui/window_wnd.h"
+#include "testing/common/temp_folder.h"
 
 namespace hall {
 namespace {
-
-using namespace std::chrono_literals;
 
 // A launcher that starts nothing: it records each start and succeeds or fails as told.
 class FakeLauncher : public platform::ProcessLauncher {
@@ -128,9 +124,8 @@ class FirstHallWindow : public skinui::CWindowWnd {
 class HallAppTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/hall_app_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    root_ = folder_.path();
     dir_ = root_ + "/游戏 大厅";
     ASSERT_TRUE(platform::MakeDirectories(dir_));
     static int counter = 0;
@@ -151,11 +146,9 @@ class HallAppTest : public ::testing::Test {
     };
     skinui::SetMessageBoxProvider(&boxes_);
   }
-  void TearDown() override {
-    skinui::SetMessageBoxProvider(nullptr);
-    std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { skinui::SetMessageBoxProvider(nullptr); }
 
+  testing_common::TempFolder folder_{"hall_app_test"};
   std::string root_, dir_;
   HallAppEnvironment env_;
   FakeLauncher launcher_;
@@ -181,12 +174,7 @@ TEST_F(HallAppTest, ASecondStartBringsTheFirstHallForwardAndMakesNoWindow) {
 
   // The requests come through the window's link, from its listener thread.
   skinui::TestDriver driver;
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while ((first.received.empty() || first.raised() == 0) &&
-         std::chrono::steady_clock::now() < until) {
-    driver.RunUntilIdle();
-    std::this_thread::sleep_for(5ms);
-  }
+  EXPECT_TRUE(driver.RunUntil([&] { return !first.received.empty() && first.raised() != 0; }));
   EXPECT_EQ(first.received, std::vector<UINT>{WM_ACTIVATE_INSTANCE});
   EXPECT_EQ(WM_ACTIVATE_INSTANCE, 0x95B3u);
   EXPECT_EQ(first.raised(), 1);

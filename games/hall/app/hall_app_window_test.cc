@@ -5,8 +5,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "games/hall/app/hall_app.h"
 #include "platform/file_util.h"
 #include "skinui/control.h"
@@ -14,6 +12,7 @@
 #include "skinui/sdl/sdl_backend.h"
 #include "skinui/test_driver.h"
 #include "skinui/window_wnd.h"
+#include "testing/common/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -42,9 +41,9 @@ TEST(HallAppWindowTest, TheQuestionOfAFailedUpdateIsShownAndAnsweredBeforeTheMai
   ASSERT_TRUE(backend.ok()) << backend.error();
   skinui::SetBackend(&backend);
 
-  char tmpl[] = "/tmp/hall_app_window.XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string root = tmpl;
+  const testing_common::TempFolder folder("hall_app_window");
+  const std::string& root = folder.path();
+  ASSERT_FALSE(root.empty());
   HallAppEnvironment env;
   env.program_path = root + "/tarvix";  // no applier beside it
   env.title = "大厅窗口测试 " + std::to_string(::getpid());
@@ -76,7 +75,6 @@ TEST(HallAppWindowTest, TheQuestionOfAFailedUpdateIsShownAndAnsweredBeforeTheMai
   EXPECT_EQ(app.outcome(), CHallApp::Outcome::kMainFrameRan);
   EXPECT_TRUE(platform::FileExists(png));
   skinui::SetBackend(nullptr);
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

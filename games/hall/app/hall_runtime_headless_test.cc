@@ -16,7 +16,7 @@
 #include "gateclient/client_frame/testing/scripted_agent.h"
 #include "interface/command_ids.h"
 #include "platform/waiter.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 #include "types/types.pb.h"
 
 namespace hall {
@@ -27,8 +27,8 @@ namespace ids = qv::cmd;
 class HallRuntimeHeadlessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(update_server::PutFile(folder_.path(), "LobbyData/addr.ini",
-                                       "[ADDR]\naddr_00=gate.test:7001\n"));
+    ASSERT_TRUE(testing_common::PutFile(folder_.path(), "LobbyData/addr.ini",
+                                        "[ADDR]\naddr_00=gate.test:7001\n"));
     HallRuntimeEnvironment options;
     options.program_folder = folder_.path();
     options.poster = &window_;
@@ -62,7 +62,7 @@ class HallRuntimeHeadlessTest : public ::testing::Test {
     return out;
   }
 
-  update_server::TempFolder folder_{"tvx_runtime_headless"};
+  testing_common::TempFolder folder_{"tvx_runtime_headless"};
   platform::ManualClock clock_;
   platform::ManualWaiter job_waiter_{&clock_};
   platform::ManualWaiter catalogue_waiter_;

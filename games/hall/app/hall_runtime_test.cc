@@ -17,20 +17,20 @@
 #include "client/hallclient.pb.h"
 #include "games/hall/app/testing/queued_poster.h"
 #include "gate/gate.pb.h"
-#include "gateclient/client_frame/e2e_support.h"
 #include "gateclient/client_frame/login_digest.h"
 #include "gateclient/client_frame/program_frame.h"
 #include "gateclient/command/factories.h"
 #include "gateclient/plan_list/plan_list_instance.h"
 #include "interface/command_ids.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 #include "testing/gate/hall_services.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace hall {
 namespace {
 
 using namespace std::chrono_literals;
-using qvc::e2e::WaitUntil;
+using testing_common::WaitUntil;
 
 // Drains `window` until a record of (kind, subid) was handled.
 bool WaitFor(testing::QueuedPoster& window, uint16_t kind, uint16_t subid) {
@@ -86,9 +86,9 @@ class HallRuntimeTest : public ::testing::Test {
     services_.SetMatchDetail(7, 41);
     ASSERT_TRUE(gate_.Start());
     ASSERT_FALSE(folder_.path().empty());
-    ASSERT_TRUE(
-        update_server::PutFile(folder_.path(), "LobbyData/addr.ini",
-                               "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate_.port()) + "\n"));
+    ASSERT_TRUE(testing_common::PutFile(
+        folder_.path(), "LobbyData/addr.ini",
+        "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate_.port()) + "\n"));
   }
 
   void TearDown() override { gate_.Stop(); }
@@ -102,12 +102,12 @@ class HallRuntimeTest : public ::testing::Test {
 
   testgate::LocalGate gate_;
   testgate::HallServices services_{gate_};
-  update_server::TempFolder folder_{"tvx_hall_runtime"};
+  testing_common::TempFolder folder_{"tvx_hall_runtime"};
 };
 
 TEST_F(HallRuntimeTest, LogsInThroughTheHallGateFillsTheCatalogueAndStopsWithNothingLeft) {
-  ASSERT_TRUE(update_server::PutFile(folder_.path(), "LobbyData/client.ini",
-                                     "[main]\npageid=4\ngamekind=502\n"));
+  ASSERT_TRUE(testing_common::PutFile(folder_.path(), "LobbyData/client.ini",
+                                      "[main]\npageid=4\ngamekind=502\n"));
   testing::QueuedPoster window;
   const size_t threads_before = ThreadCount();
   qvc::PlanManager* made = nullptr;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/web_link.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -50,10 +50,10 @@ TEST(LobbyLinksTest, OpenUrlHandsOnlyWebLinksToTheOpenerAsOneArgument) {
 }
 
 TEST(LobbyLinksTest, ReadsTheLobbySectionOfTheProgramsLobbyFile) {
-  update_server::TempFolder dir("lobby_links");
+  testing_common::TempFolder dir("lobby_links");
   ASSERT_FALSE(dir.path().empty());
   EXPECT_EQ(ReadLobbyUrl(dir.path(), "UrlHome"), "");  // no file
-  ASSERT_TRUE(update_server::PutFile(
+  ASSERT_TRUE(testing_common::PutFile(
       dir.path(), "LobbyData/lobby.cfg",
       "[Other]\nUrlHome=http://wrong/\n[Lobby]\nUrlHome=http://home.example/\nUrlPay=\n"));
   EXPECT_EQ(ReadLobbyUrl(dir.path(), "UrlHome"), "http://home.example/");

@@ -6,9 +6,6 @@
 // thread, which offers it to the registered result windows and finishes it.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "games/hall/app/hall_runtime.h"
 #include "games/hall/app/png_control.h"
 #include "games/hall/app/testing/login_fixture.h"
@@ -26,7 +23,6 @@
 namespace hall {
 namespace {
 
-using namespace std::chrono_literals;
 using skinui::TestDriver;
 using skinui::WindowImplBase;
 
@@ -62,7 +58,7 @@ class LoginGateTest : public testing::LoginFixture {
     hello.login_token = 0x77;
     gate_server_.SetHelloReply(hello);
     ASSERT_TRUE(gate_server_.Start());
-    ASSERT_TRUE(update_server::PutFile(
+    ASSERT_TRUE(testing_common::PutFile(
         folder_.Sub("program"), "LobbyData/addr.ini",
         "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate_server_.port()) + "\n"));
     HallRuntimeEnvironment options;
@@ -87,17 +83,11 @@ class LoginGateTest : public testing::LoginFixture {
     return s;
   }
 
-  // Runs the window thread's messages until `done` holds (or ten seconds pass).
+  // Runs the window thread's messages, what is posted already first, until `done` holds (or ten
+  // seconds pass).
   bool WaitOnWindowThread(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (true) {
-      driver_.RunUntilIdle();
-      if (done())
-        return true;
-      if (std::chrono::steady_clock::now() > end)
-        return false;
-      std::this_thread::sleep_for(2ms);
-    }
+    driver_.RunUntilIdle();
+    return driver_.RunUntil(done);
   }
 
   // Waits for the register dialog's first captcha, then fills its form with it.

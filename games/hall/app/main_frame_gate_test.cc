@@ -25,7 +25,6 @@
 #include "games/hall/app/testing/catalogue_service.h"
 #include "games/hall/app/ui_left_group.h"
 #include "games/hall/app/ui_plan_list.h"
-#include "gateclient/client_frame/e2e_support.h"
 #include "gateclient/client_frame/gate_client_proc.h"
 #include "gateclient/client_frame/gate_session.h"
 #include "platform/file_util.h"
@@ -35,8 +34,8 @@
 #include "skinui/message_queue.h"
 #include "skinui/sdl/sdl_backend.h"
 #include "skinui/test_driver.h"
+#include "testing/common/temp_folder.h"
 #include "testing/gate/hall_services.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -100,8 +99,8 @@ class MainFrameGateTest : public ::testing::Test {
     ASSERT_TRUE(platform::MakeDirectories(platform::JoinPath(program_, "LobbyData")));
     ASSERT_NO_FATAL_FAILURE(PointAddressesAtTheGate());
     // The start points come every second, so a new catalogue version is seen at once.
-    ASSERT_TRUE(
-        update_server::PutFile(program_, "LobbyData/client.ini", "[main]\n开赛点获取间隔秒数=1\n"));
+    ASSERT_TRUE(testing_common::PutFile(program_, "LobbyData/client.ini",
+                                        "[main]\n开赛点获取间隔秒数=1\n"));
 
     env_.program_dir = program_;
     env_.my_match = &my_match_;
@@ -166,14 +165,10 @@ class MainFrameGateTest : public ::testing::Test {
     ASSERT_NE(frame_->gate(), nullptr) << "the login dialog was left";
   }
 
-  // Runs the window thread until `done` holds.
+  // Runs the window thread, what is posted already first, until `done` holds.
   bool WaitOnWindow(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    return qvc::e2e::WaitUntil(
-        [&] {
-          driver_.RunUntilIdle();
-          return done();
-        },
-        limit);
+    driver_.RunUntilIdle();
+    return driver_.RunUntil(done, limit);
   }
 
   std::string Text(const char* name) {
@@ -197,7 +192,7 @@ class MainFrameGateTest : public ::testing::Test {
   testgate::LocalGate gate_;
   testgate::HallServices services_{gate_};
   testing::CatalogueService catalogue_{gate_, testing::MakeSampleHall(3, kPlansPerGroup, Today())};
-  update_server::TempFolder folder_{"tvx_main_frame_gate"};
+  testing_common::TempFolder folder_{"tvx_main_frame_gate"};
   const std::string program_ = folder_.Sub("program");
   platform::RegistryStore registry_{folder_.Sub("registry")};
   AccountStore accounts_{registry_, folder_.Sub("config")};

@@ -32,7 +32,7 @@
 #include "skinui/message_box.h"
 #include "skinui/message_queue.h"
 #include "skinui/test_driver.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -124,7 +124,7 @@ class MainFrameTest : public ::testing::Test {
     return c != nullptr ? std::string(c->GetText()) : "<missing>";
   }
 
-  update_server::TempFolder folder_{"main_frame_test"};
+  testing_common::TempFolder folder_{"main_frame_test"};
   platform::ManualClock clock_{1000, 1'700'000'000};
   skinui::TestDriver driver_{&clock_};
   skinui::ScriptedMessageBoxes boxes_;
@@ -515,9 +515,9 @@ TEST_F(MainFrameTest, CloseButtonAsksAndOnlyYesEndsTheHall) {
 }
 
 TEST_F(MainFrameTest, LinksOpenOnlyWebAddressesFromTheLobbyFile) {
-  ASSERT_TRUE(update_server::PutFile(folder_.path(), "LobbyData/lobby.cfg",
-                                     "[Lobby]\nUrlHome=https://home.example/\nUrlPay=10001\n"
-                                     "UrlGM=http://gm.example/help\n"));
+  ASSERT_TRUE(testing_common::PutFile(folder_.path(), "LobbyData/lobby.cfg",
+                                      "[Lobby]\nUrlHome=https://home.example/\nUrlPay=10001\n"
+                                      "UrlGM=http://gm.example/help\n"));
   Open();
   ASSERT_TRUE(driver_.Click(*frame_, "TopMatchBT"));
   ASSERT_TRUE(driver_.Click(*frame_, "PayBT"));  // no scheme: nothing opens
@@ -529,8 +529,8 @@ TEST_F(MainFrameTest, LinksOpenOnlyWebAddressesFromTheLobbyFile) {
 }
 
 TEST_F(MainFrameTest, PayLinkCarriesTheUserId) {
-  ASSERT_TRUE(update_server::PutFile(folder_.path(), "LobbyData/lobby.cfg",
-                                     "[Lobby]\nUrlPay=https://pay.example/?uid=\n"));
+  ASSERT_TRUE(testing_common::PutFile(folder_.path(), "LobbyData/lobby.cfg",
+                                      "[Lobby]\nUrlPay=https://pay.example/?uid=\n"));
   Open();
   ASSERT_TRUE(driver_.Click(*frame_, "PayBT"));
   EXPECT_EQ(links_.opened, (std::vector<std::string>{"https://pay.example/?uid=10001"}));

@@ -23,7 +23,7 @@
 #include "skinui/message_queue.h"
 #include "skinui/sdl/sdl_backend.h"
 #include "skinui/test_driver.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -100,7 +100,7 @@ class HallWindowsTest : public ::testing::Test {
     return POINT{after.left - before.left, after.top - before.top};
   }
 
-  update_server::TempFolder folder_{"tvx_hall_windows"};
+  testing_common::TempFolder folder_{"tvx_hall_windows"};
   platform::RegistryStore registry_{folder_.Sub("registry")};
   AccountStore store_{registry_, folder_.Sub("config")};
   testing::RecordingHallGate gate_;

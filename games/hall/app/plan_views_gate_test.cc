@@ -13,12 +13,11 @@
 #include "games/hall/app/hall_runtime.h"
 #include "games/hall/app/testing/catalogue_service.h"
 #include "games/hall/app/testing/plan_views_fixture.h"
-#include "gateclient/client_frame/e2e_support.h"
 #include "gateclient/command/typed_commands.h"
 #include "interface/command_ids.h"
 #include "skinui/sdl/sdl_backend.h"
+#include "testing/common/temp_folder.h"
 #include "testing/gate/hall_services.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -110,10 +109,10 @@ TEST(PlanViewsOverTheGate, AFewHundredPlansFromTheLocalGateFillTheViewsAndFollow
   testgate::HallServices services(gate);
   testing::CatalogueService catalogue(gate, testing::MakeSampleHall(3, kPlansPerGroup, Today()));
   ASSERT_TRUE(gate.Start());
-  update_server::TempFolder folder("tvx_plan_views_gate");
+  testing_common::TempFolder folder("tvx_plan_views_gate");
   ASSERT_TRUE(
-      update_server::PutFile(folder.path(), "LobbyData/addr.ini",
-                             "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate.port()) + "\n"));
+      testing_common::PutFile(folder.path(), "LobbyData/addr.ini",
+                              "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate.port()) + "\n"));
 
   WindowPoster poster;
   HallRuntimeEnvironment options;
@@ -149,9 +148,9 @@ TEST(PlanViewsOverTheGate, AFewHundredPlansFromTheLocalGateFillTheViewsAndFollow
   runtime.SetCredentials("dora", "pa55");
   runtime.StartLogin();
   const auto filled = [&](uint32_t group, int rows) {
-    return qvc::e2e::WaitUntil(
+    driver.RunUntilIdle();  // what is posted already first
+    return driver.RunUntil(
         [&] {
-          driver.RunUntilIdle();
           return window.tree()->current_group() == group &&
                  RowsWithStartPoints(*window.tree()) == rows &&
                  window.hot()->rows().size() == HotMatchList::kMaxRows;

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "games/hall/app/update_flow.h"
 #include "skinui/control.h"
@@ -14,8 +13,8 @@
 #include "skinui/message_queue.h"
 #include "skinui/sdl/sdl_backend.h"
 #include "skinui/test_driver.h"
+#include "testing/common/temp_folder.h"
 #include "testing/update_server/nginx_server.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -58,19 +57,19 @@ TEST(HallProgressDialogWindow, MidDownloadShowsTheBarItsPercentageAndTheChineseF
   skinui::SetBackend(backend);
   skinui::CPaintManagerUI::SetResourcePath(HALL_PROGRAM_FOLDER);
 
-  update_server::TempFolder root("progress-http"), dir("progress-dir");
-  ASSERT_TRUE(update_server::PutFile(
+  testing_common::TempFolder root("progress-http"), dir("progress-dir");
+  ASSERT_TRUE(testing_common::PutFile(
       root.path(), "Tarvix/update.cl",
       "<checklist><file path=\"tarvixresource\\大厅背景图片.png\" size=\"262144\" "
       "ftime=\"1600000000\" /></checklist>",
       1'650'000'000));
-  ASSERT_TRUE(update_server::PutFile(root.path(), "Tarvix/tarvixresource/大厅背景图片.png",
-                                     std::string(262'144, 'x')));
+  ASSERT_TRUE(testing_common::PutFile(root.path(), "Tarvix/tarvixresource/大厅背景图片.png",
+                                      std::string(262'144, 'x')));
   std::string error;
   auto nginx = update_server::NginxServer::Start({root.path(), 64 * 1024}, &error);
   ASSERT_NE(nginx, nullptr) << error;
-  ASSERT_TRUE(update_server::PutFile(dir.path(), kUpdateIniFile,
-                                     "[update]\nurl_update=" + nginx->Url(update_server::kSlow)));
+  ASSERT_TRUE(testing_common::PutFile(dir.path(), kUpdateIniFile,
+                                      "[update]\nurl_update=" + nginx->Url(update_server::kSlow)));
   UpdateFlowEnvironment environment;
   environment.program_dir = dir.path();
   UpdateFlow flow(environment);
@@ -82,11 +81,8 @@ TEST(HallProgressDialogWindow, MidDownloadShowsTheBarItsPercentageAndTheChineseF
     auto* progress = static_cast<skinui::CProgressUI*>(
         skinui::TestDriver::Find(window, "updProgress")->GetInterface("Progress"));
     skinui::TestDriver driver;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (progress->GetValue() < 30 && std::chrono::steady_clock::now() < deadline) {
-      driver.RunUntilIdle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    EXPECT_TRUE(
+        driver.RunUntil([&] { return progress->GetValue() >= 30; }, std::chrono::seconds(20)));
     percent = progress->GetValue();
     ASSERT_TRUE(skinui::TestDriver::SaveScreenshot(window, png));
     bar = progress->GetPos();

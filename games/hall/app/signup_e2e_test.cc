@@ -12,17 +12,17 @@
 #include "games/hall/app/signup_dialog.h"
 #include "games/hall/app/signup_flow.h"
 #include "games/hall/app/testing/queued_poster.h"
-#include "gateclient/client_frame/e2e_support.h"
 #include "skinui/control.h"
 #include "skinui/test_driver.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 #include "testing/gate/hall_services.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace hall {
 namespace {
 
-using qvc::e2e::WaitUntil;
 using skinui::TestDriver;
+using testing_common::WaitUntil;
 
 constexpr uint32_t kPlan = 7;
 constexpr uint32_t kMatchService = 41;
@@ -48,10 +48,10 @@ TEST(SignupEndToEndTest, TheDialogSignsUpAndTheNextPressWithdraws) {
   services.SetMatchDetail(kPlan, detail);
   services.SetStartPoint(kPlan, {6, 2, 0, 1, 0});
   ASSERT_TRUE(gate.Start());
-  update_server::TempFolder folder("tvx_signup_e2e");
+  testing_common::TempFolder folder("tvx_signup_e2e");
   ASSERT_TRUE(
-      update_server::PutFile(folder.path(), "LobbyData/addr.ini",
-                             "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate.port()) + "\n"));
+      testing_common::PutFile(folder.path(), "LobbyData/addr.ini",
+                              "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate.port()) + "\n"));
 
   testing::QueuedPoster window;
   MyMatch my_match;

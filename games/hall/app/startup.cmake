@@ -9,7 +9,7 @@ tarvix_library(hall_startup
 
 tarvix_test(hall_startup_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/hall_app_test.cc
-  LIBS hall_startup platform_file_system)
+  LIBS hall_startup platform_file_system testing_common)
 
 # A hall as a program of its own (the start-up with a titled window and a scripted update), for
 # the tests with several real processes and the real applier.
@@ -31,6 +31,6 @@ target_compile_definitions(hall_startup_process_test PRIVATE
 if(TARGET skinui_sdl)
   tarvix_test(hall_startup_window_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/hall_app_window_test.cc
-    LIBS hall_startup skinui_sdl
+    LIBS hall_startup skinui_sdl testing_common
     LABEL window)
 endif()

@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "games/hall/app/account_store.h"
@@ -27,31 +26,23 @@
 #include "platform/file_util.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 #include "testing/gate/hall_services.h"
 #include "testing/gate/local_gate.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace hall {
 namespace {
 
 using namespace std::chrono_literals;
-using update_server::TempFolder;
+using testing_common::TempFolder;
+using testing_common::WaitUntil;
 
 constexpr char kAccount[] = "player01";
 constexpr char kPassword[] = "secret99";
 constexpr uint64_t kUserId = 10001;
 // How often the player may press a key before a window is expected to have taken it.
 constexpr int kPresses = 20;
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 // The arguments of process `pid` (argv[0] first), empty when it is gone.
 std::vector<std::string> CommandLineOf(pid_t pid) {
@@ -197,7 +188,7 @@ TEST_F(TarvixProcessTest, ARefusedLoginStartsANewHallThatComesUpOnceTheOldOneIsG
 
   // Enter logs in with the saved account; the gate refuses it.
   ASSERT_TRUE(PressUntil("Return", [&] {
-    return WaitFor([&] { return !services_.logins().empty(); }, 1s);
+    return WaitUntil([&] { return !services_.logins().empty(); }, 1s);
   })) << "the login dialog did not take Enter";
   const auto logins = services_.logins();
   ASSERT_EQ(logins.size(), 1u);
@@ -208,7 +199,7 @@ TEST_F(TarvixProcessTest, ARefusedLoginStartsANewHallThatComesUpOnceTheOldOneIsG
   const pid_t old_pid = old_hall->pid();
   pid_t new_pid = 0;
   ASSERT_TRUE(PressUntil("Return", [&] {
-    return WaitFor([&] { return (new_pid = ChildHallOf(old_pid, Program())) != 0; }, 1s);
+    return WaitUntil([&] { return (new_pid = ChildHallOf(old_pid, Program())) != 0; }, 1s);
   })) << "the refusal's notice started no new hall";
   ASSERT_EQ(::kill(old_pid, SIGSTOP), 0);
   successors_.push_back(new_pid);
@@ -220,7 +211,7 @@ TEST_F(TarvixProcessTest, ARefusedLoginStartsANewHallThatComesUpOnceTheOldOneIsG
 
   // While the old hall still holds its lock and title, the new one waits: it neither ends nor
   // reaches the gate.
-  EXPECT_FALSE(WaitFor([&] { return !HallRuns(new_pid); }, 2s))
+  EXPECT_FALSE(WaitUntil([&] { return !HallRuns(new_pid); }, 2s))
       << "the new hall gave up while the old one was there";
   EXPECT_EQ(gate_.accepted(), 1);
 
@@ -235,8 +226,9 @@ TEST_F(TarvixProcessTest, ARefusedLoginStartsANewHallThatComesUpOnceTheOldOneIsG
   display_.SaveScreenshot(::testing::TempDir() + "hall_restarted.png");
 
   // Its login dialog is a working one: Escape leaves it and the new hall ends too.
-  EXPECT_TRUE(PressUntil("Escape", [&] { return WaitFor([&] { return !HallRuns(new_pid); }, 1s); }))
-      << "the new hall did not end";
+  EXPECT_TRUE(PressUntil("Escape", [&] {
+    return WaitUntil([&] { return !HallRuns(new_pid); }, 1s);
+  })) << "the new hall did not end";
 }
 
 TEST_F(TarvixProcessTest, ATermSignalEndsTheHallInOrderAtItsLoginOrLoggedIn) {
@@ -254,7 +246,7 @@ TEST_F(TarvixProcessTest, ATermSignalEndsTheHallInOrderAtItsLoginOrLoggedIn) {
     if (c.log_in) {
       const size_t logins = services_.logins().size();
       ASSERT_TRUE(PressUntil("Return", [&] {
-        return WaitFor([&] { return services_.logins().size() > logins; }, 1s);
+        return WaitUntil([&] { return services_.logins().size() > logins; }, 1s);
       })) << "the login dialog did not take Enter";
     }
     ASSERT_EQ(::kill(hall->pid(), SIGTERM), 0);

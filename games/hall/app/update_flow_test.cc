@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "brimsett/applier_options.h"
@@ -29,9 +28,9 @@
 #include "skinui/message_box.h"
 #include "skinui/message_queue.h"
 #include "skinui/test_driver.h"
+#include "testing/common/temp_folder.h"
 #include "testing/update_server/ftp_server.h"
 #include "testing/update_server/nginx_server.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -39,8 +38,8 @@ namespace {
 using skinui::TestDriver;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using update_server::PutFile;
-using update_server::TempFolder;
+using testing_common::PutFile;
+using testing_common::TempFolder;
 
 constexpr int64_t kListTime = 1'650'000'000;
 constexpr int kSlowRate = 32 * 1024;  // bytes per second at the fixture's slow location
@@ -205,14 +204,7 @@ class UpdateFlowTest : public ::testing::Test {
   // Runs this thread's messages until `done` holds (the worker's posts arrive meanwhile); false
   // when it does not within the time.
   bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 30'000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!done()) {
-      if (!driver_.RunUntilIdle() || std::chrono::steady_clock::now() > deadline)
-        return done();
-      if (!done())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return driver_.RunUntil(done, std::chrono::milliseconds(timeout_ms));
   }
 
   static int Bar(skinui::WindowImplBase& window) {

@@ -6,6 +6,7 @@
 #include "skinui/control.h"
 #include "skinui/test_driver.h"
 #include "skinui/ui_log.h"
+#include "testing/common/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -126,7 +127,9 @@ TEST_F(MessageDialogTest, OwnedByTheRegisteredOwnerWindowAndTimersAreTaken) {
 }
 
 TEST_F(MessageDialogTest, ASkinWithoutSomeControlsStillAsksAndReportsWhatIsMissing) {
-  const std::string root = ::testing::TempDir() + "hall_ui_skin";
+  const testing_common::TempFolder folder("hall_ui_skin");
+  const std::string& root = folder.path();
+  ASSERT_FALSE(root.empty());
   ASSERT_TRUE(platform::MakeDirectories(root + "/tarvixresource"));
   ASSERT_TRUE(platform::WriteFileAtomic(
       root + "/tarvixresource/MessageDialog.xml",

@@ -1,14 +1,13 @@
 #include "games/hall/update/check_list.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <vector>
 
 #include "games/hall/text/code_page.h"
 #include "platform/file_system.h"
-#include "platform/file_tree.h"
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -16,11 +15,9 @@ namespace {
 class CheckListTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/check_list_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
   }
-  void TearDown() override { platform::RemoveTree(dir_); }
 
   std::string Put(const std::string& text) {
     const std::string path = platform::JoinPath(dir_, "update.cl");
@@ -28,6 +25,7 @@ class CheckListTest : public ::testing::Test {
     return path;
   }
 
+  testing_common::TempFolder folder_{"check_list_test"};
   std::string dir_;
 };
 

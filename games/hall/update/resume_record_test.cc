@@ -1,7 +1,6 @@
 #include "games/hall/update/resume_record.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_tree.h"
 #include "platform/file_util.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -70,16 +68,15 @@ TEST(ResumeRecordTest, FitsOnlyARunThatHoldsItsCompletedBytes) {
 }
 
 TEST(ResumeRecordTest, StoredInItsFolder) {
-  char pattern[] = "/tmp/resume_record_test.XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const testing_common::TempFolder folder("resume_record_test");
+  const std::string& dir = folder.path();
+  ASSERT_FALSE(dir.empty());
   platform::FileSystem& fs = platform::RealFileSystem();
   EXPECT_FALSE(ReadResumeRecord(fs, dir).has_value());
   const ResumeRecord record{10, 20, 30, "x y"};
   ASSERT_TRUE(WriteResumeRecord(fs, dir, record));
   EXPECT_EQ(ReadResumeRecord(fs, dir), record);
   EXPECT_TRUE(platform::FileExists(dir + "/updatecl.txt"));
-  platform::RemoveTree(dir);
 }
 
 // Every record of a run reads back whole, whichever way it was written; in place the record file
@@ -106,7 +103,7 @@ TEST(ResumeRecordTest, AWriterKeepsEveryRecordReadableInPlaceOrByRename) {
       {9000, 133'000'000'000'000'000, 9000, "data\\c.bin"},
   };
   for (const Case& c : cases) {
-    update_server::TempFolder dir("resume-writer");
+    testing_common::TempFolder dir("resume-writer");
     // A record left by an earlier run, longer than any of this run's.
     ASSERT_TRUE(WriteResumeRecord(*c.fs, dir.path(), {1, 2, 1, std::string(300, 'z')}));
     ResumeRecordWriter writer(*c.fs, dir.path());
@@ -129,7 +126,7 @@ TEST(ResumeRecordTest, AWriterKeepsEveryRecordReadableInPlaceOrByRename) {
 }
 
 TEST(ResumeRecordTest, AWriterDoesNotWriteThroughALinkAtTheRecordsPlace) {
-  update_server::TempFolder dir("resume-writer-link");
+  testing_common::TempFolder dir("resume-writer-link");
   const std::string elsewhere = dir.Sub("elsewhere.txt");
   ASSERT_TRUE(platform::WriteFileAtomic(elsewhere, "someone else's file"));
   ASSERT_EQ(::symlink(elsewhere.c_str(), dir.Sub("updatecl.txt").c_str()), 0);

@@ -27,9 +27,9 @@
 #include "games/hall/update/resume_record.h"
 #include "platform/file_tree.h"
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 #include "testing/update_server/ftp_server.h"
 #include "testing/update_server/nginx_server.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -38,10 +38,10 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
+using testing_common::PutFile;
+using testing_common::TempFolder;
 using update_server::FtpServer;
 using update_server::NginxServer;
-using update_server::PutFile;
-using update_server::TempFolder;
 
 constexpr int64_t kListTime = 1'650'000'000;
 

@@ -1,13 +1,13 @@
 #include "games/hall/update/update_log.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 
 #include "games/hall/text/utf.h"
 #include "platform/file_tree.h"
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 
 namespace hall {
 namespace {
@@ -15,11 +15,9 @@ namespace {
 class UpdateLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/update_log_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
   }
-  void TearDown() override { platform::RemoveTree(dir_); }
 
   // The log file decoded from UTF-16LE; *bom tells whether it starts with FF FE.
   std::u16string ReadLog(bool* bom) {
@@ -35,6 +33,7 @@ class UpdateLogTest : public ::testing::Test {
     return text;
   }
 
+  testing_common::TempFolder folder_{"update_log_test"};
   std::string dir_;
   // 2023-11-14 22:13:20 UTC; the manual clock's local time is UTC.
   platform::ManualClock clock_{0, 1'700'000'000};

@@ -22,7 +22,7 @@
 #include "skinui/message_box.h"
 #include "skinui/message_queue.h"
 #include "skinui/test_driver.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace hall::testing {
 
@@ -115,7 +115,7 @@ class LoginFixture : public ::testing::Test {
                           : nullptr;
   }
 
-  update_server::TempFolder folder_{"login_dialog"};
+  testing_common::TempFolder folder_{"login_dialog"};
   platform::RegistryStore registry_{folder_.Sub("registry")};
   AccountStore store_{registry_, folder_.Sub("config")};
   RecordingHallGate gate_;

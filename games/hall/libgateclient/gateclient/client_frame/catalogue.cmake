@@ -6,4 +6,4 @@ target_link_libraries(gateclient_client_frame INTERFACE gateclient_catalogue_glu
 
 tarvix_test(gateclient_catalogue_glue_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/catalogue_glue_test.cc
-  LIBS gateclient_catalogue_glue platform update_server_fixture)
+  LIBS gateclient_catalogue_glue platform testing_common)

@@ -4,7 +4,7 @@
 
 #include "gateclient/client_frame/gate_dispatch.h"
 #include "gateclient/client_frame/protocol_test_support.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace qvc {
 namespace {
@@ -74,9 +74,9 @@ TEST(CatalogueGlueTest, SettingsComeFromTheClientIniWithTheirDefaultsWhereItIsSi
       {"[ui]\npageid=9\n", {1, 30, 0, 1, 0}},
   };
   for (const Case& c : cases) {
-    update_server::TempFolder folder("tvx_catalogue_settings");
+    testing_common::TempFolder folder("tvx_catalogue_settings");
     if (c.ini != nullptr) {
-      ASSERT_TRUE(update_server::PutFile(folder.path(), "client.ini", c.ini));
+      ASSERT_TRUE(testing_common::PutFile(folder.path(), "client.ini", c.ini));
     }
     QConfig config(folder.Sub("client.ini"));
     config.Load();

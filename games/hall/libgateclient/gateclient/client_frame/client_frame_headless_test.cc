@@ -13,7 +13,7 @@
 #include "gateclient/client_frame/testing/scripted_agent.h"
 #include "interface/command_ids.h"
 #include "platform/waiter.h"
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 namespace qvc {
 namespace {
@@ -30,9 +30,9 @@ constexpr int kTimerRoundPolls = 7;
 class HeadlessFrame {
  public:
   explicit HeadlessFrame(const std::string& client_ini = "[main]\n") {
-    EXPECT_TRUE(update_server::PutFile(folder_.path(), "client.ini", client_ini));
+    EXPECT_TRUE(testing_common::PutFile(folder_.path(), "client.ini", client_ini));
     EXPECT_TRUE(
-        update_server::PutFile(folder_.path(), "addr.ini", "[ADDR]\naddr_00=gate.test:7001\n"));
+        testing_common::PutFile(folder_.path(), "addr.ini", "[ADDR]\naddr_00=gate.test:7001\n"));
     ClientFrameOptions options;
     options.clock = &clock;
     options.job_clock = &clock;
@@ -86,7 +86,7 @@ class HeadlessFrame {
   std::unique_ptr<ClientFrame> frame;
 
  private:
-  update_server::TempFolder folder_{"tvx_headless_frame"};
+  testing_common::TempFolder folder_{"tvx_headless_frame"};
   platform::ManualWaiter waiter_{&clock};
 };
 

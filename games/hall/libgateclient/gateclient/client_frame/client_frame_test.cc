@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,31 +12,30 @@
 #include "gateclient/command/typed_commands.h"
 #include "gateclient/net/packet_frame.h"
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 #include "testing/gate/local_gate.h"
 
 namespace qvc {
 namespace {
 
 using namespace std::chrono_literals;
+using testing_common::WaitUntil;
 
 const std::string kHelloBytes("\x00\x00\x00\x0a\x00\x06\x63\x68\x00\x0c\x00\x07\x10\x00", 14);
 
 // A scratch folder with client.ini and addr.ini for one frame.
 class Folder {
  public:
-  Folder() {
-    char pattern[] = "/tmp/tarvix_frame_XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~Folder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
   std::string Write(const std::string& name, const std::string& text) {
-    const std::string file = platform::JoinPath(path_, name);
+    EXPECT_FALSE(folder_.path().empty());
+    const std::string file = folder_.Sub(name);
     EXPECT_TRUE(platform::WriteFileAtomic(file, text));
     return file;
   }
 
  private:
-  std::string path_;
+  testing_common::TempFolder folder_{"tarvix_frame"};
 };
 
 struct FrameUnderTest {
@@ -53,18 +51,6 @@ struct FrameUnderTest {
   platform::ManualClock clock;
   std::unique_ptr<ClientFrame> frame;
 };
-
-// Waits for a condition with a bounded number of short polls.
-template <typename F>
-bool Eventually(F condition, std::chrono::milliseconds limit = 5s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition())
-      return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return condition();
-}
 
 size_t CountFrames(testgate::LocalGate& gate, uint16_t subid, int connection = -1) {
   size_t n = 0;
@@ -89,7 +75,7 @@ TEST(ClientFrameTest, FirstFrameIsTheHelloAndPulsesAreAnswered) {
   const auto frames = gate.WaitForFrames(1, 5s);
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames[0].bytes, kHelloBytes);
-  ASSERT_TRUE(Eventually([&] { return t.frame->session().state() == GateSession::kHelloDone; }));
+  ASSERT_TRUE(WaitUntil([&] { return t.frame->session().state() == GateSession::kHelloDone; }));
 
   // Whole, coalesced and byte-by-byte probes are all answered, each with its own data.
   qv::gate::PulseReq probe;
@@ -111,7 +97,7 @@ TEST(ClientFrameTest, FirstFrameIsTheHelloAndPulsesAreAnswered) {
   std::string slow;
   gateframe::EncodeFrame(frame, &slow);
   gate.SendBytewise(-1, slow);
-  ASSERT_TRUE(Eventually([&] { return CountFrames(gate, 2) == 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return CountFrames(gate, 2) == 3; }));
   std::vector<uint32_t> speeds;
   for (const auto& f : gate.Frames()) {
     if (f.subid != 2)
@@ -136,7 +122,7 @@ TEST(ClientFrameTest, KeyedHelloEnciphersBothWaysAndANewConnectionStartsInClear)
   ASSERT_TRUE(gate.Start());
   FrameUnderTest t(gate.port());
   ASSERT_TRUE(t.frame->Start());
-  ASSERT_TRUE(Eventually([&] { return t.frame->link()->cipher != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return t.frame->link()->cipher != nullptr; }));
   EXPECT_EQ(t.frame->session().login_token(), 4321u);
   EXPECT_EQ(t.frame->session().gate_addresses(), std::vector<std::string>{"127.0.0.1:1"});
 
@@ -169,8 +155,8 @@ TEST(ClientFrameTest, KeyedHelloEnciphersBothWaysAndANewConnectionStartsInClear)
   gate.SetHelloReply(silent_hello);
   gate.ResetConnection(0);
   ASSERT_TRUE(gate.WaitForAccepted(2, 5s));
-  ASSERT_TRUE(Eventually([&] { return CountFrames(gate, 7, 1) == 1; }));
-  ASSERT_TRUE(Eventually([&] { return t.frame->connid() != 0 && t.frame->link()->connid != 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return CountFrames(gate, 7, 1) == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return t.frame->connid() != 0 && t.frame->link()->connid != 0; }));
   EXPECT_EQ(t.frame->link()->cipher, nullptr);
   EXPECT_EQ(t.frame->session().login_token(), 0u);
   for (const auto& f : gate.Frames()) {
@@ -183,7 +169,7 @@ TEST(ClientFrameTest, KeyedHelloEnciphersBothWaysAndANewConnectionStartsInClear)
   gate.SendPulse(1, 88, "");
   testgate::ReceivedFrame clear_answer;
   ASSERT_TRUE(gate.WaitForFrame(12, 2, gate.Frames().size() - 1, 5s, &clear_answer));
-  ASSERT_TRUE(Eventually([&] { return CountFrames(gate, 2, 1) == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return CountFrames(gate, 2, 1) == 1; }));
   for (const auto& f : gate.Frames()) {
     if (f.connection != 1 || f.subid != 2)
       continue;
@@ -200,17 +186,17 @@ TEST(ClientFrameTest, ASilentGateIsKickedAndTheHallReconnects) {
   FrameUnderTest t(gate.port(), "[main]\ntimedisconn=25\n");
   ASSERT_TRUE(t.frame->Start());
   ASSERT_TRUE(gate.WaitForFrames(1, 5s).size() == 1);
-  ASSERT_TRUE(Eventually([&] { return t.frame->connected(); }));
+  ASSERT_TRUE(WaitUntil([&] { return t.frame->connected(); }));
   // The frame's clock runs on while the gate says nothing, a second per look: once a heartbeat
   // round finds the silence past its limit, the hall drops the link over TCP and dials again.
   // (The exact rounds are checked headless, in client_frame_headless_test.cc.)
-  ASSERT_TRUE(Eventually([&] {
+  ASSERT_TRUE(WaitUntil([&] {
     t.clock.Advance(1'000);
     return gate.accepted() >= 2;
   }));
   // The new connection says hello again.
-  EXPECT_TRUE(Eventually([&] { return CountFrames(gate, 7, 1) == 1; }));
-  EXPECT_TRUE(Eventually([&] { return gate.open_connections() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return CountFrames(gate, 7, 1) == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return gate.open_connections() == 1; }));
   t.frame->Stop();
 }
 
@@ -231,12 +217,12 @@ TEST(ClientFrameTest, EndsOfTheConnectionReconnect) {
     ASSERT_TRUE(gate.Start());
     FrameUnderTest t(gate.port());
     ASSERT_TRUE(t.frame->Start());
-    ASSERT_TRUE(Eventually([&] { return t.frame->session().state() == GateSession::kHelloDone; }));
+    ASSERT_TRUE(WaitUntil([&] { return t.frame->session().state() == GateSession::kHelloDone; }));
     // Garbage that still has a frame's length is dropped without harm.
     gate.SendRaw(-1, std::string("\x00\x00\x00\x08\xff\xff\xff\xff\xff\xff\xff\xff", 12));
     c.end(gate);
     ASSERT_TRUE(gate.WaitForAccepted(2, 5s));
-    ASSERT_TRUE(Eventually([&] { return CountFrames(gate, 7, 1) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return CountFrames(gate, 7, 1) == 1; }));
     t.frame->Stop();
     EXPECT_TRUE(gate.WaitForOpen(0, 5s));
   }
@@ -257,7 +243,7 @@ TEST(ClientFrameTest, ConcurrentSendsKeepFramesWholeAndNothingIsReportedAfterSto
   ASSERT_TRUE(gate.Start());
   FrameUnderTest t(gate.port());
   ASSERT_TRUE(t.frame->Start());
-  ASSERT_TRUE(Eventually([&] { return t.frame->link()->hello_done; }));
+  ASSERT_TRUE(WaitUntil([&] { return t.frame->link()->hello_done; }));
   constexpr int kThreads = 4, kEach = 100;
   std::vector<std::thread> senders;
   for (int i = 0; i < kThreads; ++i) {
@@ -271,7 +257,7 @@ TEST(ClientFrameTest, ConcurrentSendsKeepFramesWholeAndNothingIsReportedAfterSto
   }
   for (auto& s : senders)
     s.join();
-  ASSERT_TRUE(Eventually([&] { return CountFrames(gate, 3) == kThreads * kEach; }));
+  ASSERT_TRUE(WaitUntil([&] { return CountFrames(gate, 3) == kThreads * kEach; }));
   for (const auto& f : gate.Frames()) {
     if (f.subid != 3)
       continue;
@@ -303,7 +289,7 @@ TEST(ClientFrameTest, StopWhileOtherThreadsAreSending) {
   for (int round = 0; round < 5; ++round) {
     FrameUnderTest t(gate.port());
     ASSERT_TRUE(t.frame->Start());
-    ASSERT_TRUE(Eventually([&] { return t.frame->link()->hello_done; }));
+    ASSERT_TRUE(WaitUntil([&] { return t.frame->link()->hello_done; }));
     std::atomic<bool> stopped{false};
     std::atomic<int> sent{0}, refused_after_stop{0};
     std::vector<std::thread> senders;
@@ -322,7 +308,7 @@ TEST(ClientFrameTest, StopWhileOtherThreadsAreSending) {
         }
       });
     }
-    ASSERT_TRUE(Eventually([&] { return sent.load() > 100; }));
+    ASSERT_TRUE(WaitUntil([&] { return sent.load() > 100; }));
     t.frame->Stop();
     stopped.store(true);
     for (auto& s : senders)
@@ -371,7 +357,7 @@ TEST(ClientFrameTest, SendsThatCannotGo) {
   ASSERT_TRUE(gate.Start());
   FrameUnderTest t(gate.port());
   ASSERT_TRUE(t.frame->Start());
-  ASSERT_TRUE(Eventually([&] { return t.frame->session().state() == GateSession::kHelloDone; }));
+  ASSERT_TRUE(WaitUntil([&] { return t.frame->session().state() == GateSession::kHelloDone; }));
   qv::CmdLoginReq login;  // kind 13 must be wrapped into a transfer first
   EXPECT_FALSE(t.frame->SendToGate(&login));
   EXPECT_TRUE(t.frame->SendToGate(&hello));

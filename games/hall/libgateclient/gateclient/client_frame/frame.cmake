@@ -13,7 +13,7 @@ target_link_libraries(gateclient_client_frame INTERFACE gateclient_frame)
 
 tarvix_test(gateclient_frame_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/client_frame_test.cc
-  LIBS gateclient_frame testing_gate
+  LIBS gateclient_frame testing_gate testing_common
   LABEL integration
   TIMEOUT 180)
 
@@ -24,4 +24,4 @@ tarvix_library(gateclient_scripted_agent
 
 tarvix_test(gateclient_frame_headless_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/client_frame_headless_test.cc
-  LIBS gateclient_frame gateclient_scripted_agent update_server_fixture)
+  LIBS gateclient_frame gateclient_scripted_agent testing_common)

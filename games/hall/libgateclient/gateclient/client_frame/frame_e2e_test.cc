@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -15,22 +14,20 @@
 #include "gateclient/client_frame/net_result.h"
 #include "platform/file_util.h"
 #include "platform/waiter.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 #include "testing/gate/hall_services.h"
 
 namespace qvc {
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::WaitUntil;
-
+using testing_common::WaitUntil;
 
 TEST(ClientFrameEndToEndTest, ConnectHelloLoginAuthInfoAndTheCatalogueReachesThePlanList) {
-  char pattern[] = "/tmp/tarvix_frame_e2e_XXXXXX";
-  const std::string folder = mkdtemp(pattern);
-  struct RemoveFolder {
-    std::string path;
-    ~RemoveFolder() { std::system(("rm -rf '" + path + "'").c_str()); }
-  } remove_folder{folder};
+  const testing_common::TempFolder temp_folder("tarvix_frame_e2e");
+  const std::string& folder = temp_folder.path();
+  ASSERT_FALSE(folder.empty());
 
   e2e::FinishingWindow window;
   SetMainWindowPoster(&window);

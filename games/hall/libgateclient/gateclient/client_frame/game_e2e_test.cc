@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +23,8 @@
 #include "gateclient/plan_table/log_capture_test.h"
 #include "interface/command_ids.h"
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 #include "testing/game/fake_game_options.h"
 #include "testing/game/game_record.h"
 #include "testing/gate/hall_services.h"
@@ -35,7 +36,7 @@ using fake_game::RecordField;
 using fake_game::Unhex;
 
 using namespace std::chrono_literals;
-using e2e::WaitUntil;
+using testing_common::WaitUntil;
 using testing_fakes::LogCapture;
 
 // A match key whose high half is set, so a key cut to 32 bits anywhere on the way shows.
@@ -59,9 +60,6 @@ class Hall {
   // `game_env` are the fake game's settings; they are set before any thread starts, since the
   // game inherits the environment.
   explicit Hall(const std::vector<std::pair<const char*, std::string>>& game_env) {
-    static int counter = 0;
-    folder_ = "/tmp/tvx_game_e2e_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-    platform::MakeDirectories(folder_);
     record_ = platform::JoinPath(folder_, "record.txt");
     for (const char* name : {fake_game::kEnvMode, fake_game::kEnvSend, fake_game::kEnvExpect,
                              fake_game::kEnvSendAfter, fake_game::kEnvTimeout, fake_game::kEnvExit})
@@ -78,7 +76,7 @@ class Hall {
     gate_.SetHelloReply(hello);
     services_.SetUserId(10001);
     services_.SetMatchDetail(kPlanId, kMatchAppId);
-    started_ = gate_.Start();
+    started_ = !folder_.empty() && gate_.Start();
 
     ClientFrameOptions options;
     options.clock = &frame_clock_;
@@ -105,7 +103,6 @@ class Hall {
     frame_.reset();
     gate_.Stop();
     SetMainWindowPoster(nullptr);
-    std::system(("rm -rf '" + folder_ + "'").c_str());
   }
 
   // Connects, says hello, logs in and keeps the plan's match detail, as a hall does before its
@@ -187,7 +184,8 @@ class Hall {
   PlanManager& manager() { return plans_->manager(); }
 
  private:
-  std::string folder_;
+  testing_common::TempFolder temp_folder_{"tvx_game_e2e"};
+  std::string folder_ = temp_folder_.path();
   std::string record_;
   bool started_ = false;
   e2e::FinishingWindow window_;

@@ -5,4 +5,4 @@ tarvix_library(gateclient_program_frame SOURCES ${CMAKE_CURRENT_LIST_DIR} /
 
         tarvix_test(gateclient_program_frame_test SOURCES ${CMAKE_CURRENT_LIST_DIR} /
                     program_frame_test.cc LIBS gateclient_program_frame testing_gate
-                        update_server_fixture LABEL integration)
+                        testing_common LABEL integration)

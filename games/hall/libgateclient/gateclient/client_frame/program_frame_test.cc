@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "testing/common/temp_folder.h"
 #include "testing/gate/local_gate.h"
-#include "testing/update_server/temp_folder.h"
 
 namespace qvc {
 namespace {
@@ -16,10 +16,10 @@ using namespace std::chrono_literals;
 TEST(ProgramClientFrameTest, OneFramePerProgramPreparedBeforeItStartsAndGoneWhenDestroyed) {
   testgate::LocalGate gate;
   ASSERT_TRUE(gate.Start());
-  update_server::TempFolder folder("tvx_program_frame");
+  testing_common::TempFolder folder("tvx_program_frame");
   ASSERT_TRUE(
-      update_server::PutFile(folder.path(), "addr.ini",
-                             "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate.port()) + "\n"));
+      testing_common::PutFile(folder.path(), "addr.ini",
+                              "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate.port()) + "\n"));
   ClientFrameOptions options;
   options.client_ini = folder.Sub("client.ini");
   options.addr_ini = folder.Sub("addr.ini");

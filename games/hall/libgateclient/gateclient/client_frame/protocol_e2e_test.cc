@@ -9,20 +9,20 @@
 #include <thread>
 
 #include "gateclient/client_frame/catalogue_glue.h"
-#include "gateclient/client_frame/e2e_support.h"
 #include "gateclient/client_frame/gate_dispatch.h"
 #include "gateclient/client_frame/login_digest.h"
 #include "gateclient/client_frame/net_result.h"
 #include "gateclient/command/factories.h"
 #include "gateclient/net/packet_frame.h"
 #include "platform/net.h"
+#include "testing/common/wait_until.h"
 #include "testing/gate/hall_services.h"
 
 namespace qvc {
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::WaitUntil;
+using testing_common::WaitUntil;
 namespace hc = qv::hallclient;
 
 std::string Transform(const Blowfish* cipher, const std::string& in, bool encrypt) {

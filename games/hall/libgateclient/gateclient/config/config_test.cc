@@ -1,23 +1,20 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "gateclient/config/qconfig.h"
 #include "gateclient/config/qgate_address.h"
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 
 namespace {
 
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/config_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Path(const char* name) const { return platform::JoinPath(dir_, name); }
+  testing_common::TempFolder folder_{"config_test"};
   std::string dir_;
 };
 

@@ -1,14 +1,13 @@
 #include "gateclient/config/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <filesystem>
 
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
 
 namespace {
 
@@ -159,14 +158,12 @@ TEST(IniFileTest, TrimRemovesOnlySpacesAndTabs) {
 class IniFileDiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ini_file_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
   }
-  void TearDown() override {
-    ::chmod(dir_.c_str(), 0700);
-    std::filesystem::remove_all(dir_);
-  }
+  // A test that made the folder read-only may have stopped before it gave the right back.
+  void TearDown() override { ::chmod(dir_.c_str(), 0700); }
+  testing_common::TempFolder folder_{"ini_file_test"};
   std::string dir_;
 };
 

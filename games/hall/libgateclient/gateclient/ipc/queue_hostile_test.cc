@@ -148,6 +148,7 @@ TEST(QueueHostileTest, ChannelWorkerSurvivesAGameThatScribbles) {
     channel.Send(message.data(), static_cast<uint32_t>(i * 70 + 1));
     // Messages that really arrive, between the scribbles.
     to_hall.Write(message.data(), static_cast<uint32_t>(i * 53 + 1));
+    // Paced, so the channel's worker meets the scribbles over a run of passes.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   stop = true;

@@ -19,11 +19,16 @@
 #include "platform/file_util.h"
 #include "platform/named_sync.h"
 #include "platform/process.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 
 namespace qvc {
 namespace {
 
 namespace ql = queue_layout;
+
+// How long the test waits for what the game does: a process of its own, started for each test.
+constexpr std::chrono::milliseconds kGameWait{8000};
 
 uint32_t Pid() {
   return static_cast<uint32_t>(getpid());
@@ -44,12 +49,8 @@ class Recorder : public IWinIpcCallback {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
   }
-  bool WaitFor(size_t count, int timeout_ms = 8000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (Received().size() < count && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return Received().size() >= count;
+  bool WaitFor(size_t count) {
+    return testing_common::WaitUntil([&] { return Received().size() >= count; }, kGameWait);
   }
 
  private:
@@ -58,6 +59,7 @@ class Recorder : public IWinIpcCallback {
 };
 
 struct Game {
+  std::unique_ptr<testing_common::TempFolder> folder;  // the record's, gone with the game
   std::unique_ptr<platform::Process> process;
   std::string record;
 
@@ -88,20 +90,16 @@ struct Game {
     return false;
   }
   // Waits until a record line starts with `prefix`.
-  bool WaitForLine(const std::string& prefix, int timeout_ms = 8000) const {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (!Has(prefix) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return Has(prefix);
+  bool WaitForLine(const std::string& prefix) const {
+    return testing_common::WaitUntil([&] { return Has(prefix); }, kGameWait);
   }
 };
 
 Game StartGame(uint64_t key, std::vector<std::string> env) {
-  static int counter = 0;
   Game g;
-  g.record = "/tmp/tvx_fake_game_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-  platform::RemoveFile(g.record);
+  g.folder = std::make_unique<testing_common::TempFolder>("tvx_fake_game");
+  EXPECT_FALSE(g.folder->path().empty());
+  g.record = g.folder->Sub("record.txt");
   env.push_back("TARVIX_FAKE_GAME_RECORD=" + g.record);
   std::string params = "process_id:" + std::to_string(Pid()) + "|user_id:1|cmd_id:15|app_id:2|" +
                        "app_type:3|plan_id:" + std::to_string(static_cast<long long>(key)) + "|";
@@ -244,11 +242,9 @@ TEST(WinIpcGameTest, GameThatNeverReadsCannotHangTheHall) {
   for (int i = 0; i < 15; ++i)
     hall.Send(big.data(), big.size());
   ASSERT_TRUE(rx.WaitFor(1)) << "its own message still arrives";
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (hall.pending_sends() > 5 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(hall.pending_sends(), 5u) << "ten fit, five wait";
+  EXPECT_TRUE(
+      testing_common::WaitUntil([&] { return hall.pending_sends() == 5; }, std::chrono::seconds(5)))
+      << "ten fit, five wait; waiting: " << hall.pending_sends();
   auto start = std::chrono::steady_clock::now();
   hall.Close();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
@@ -286,11 +282,9 @@ TEST(WinIpcGameTest, GameThatDiesHoldingTheWriterTokenOrTheMutex) {
     }
     // The dead owner's mutex is recovered (or the token came back): the messages go out, in
     // the order they were sent.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while ((hall.pending_sends() != 0 || used() != 2) && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_EQ(hall.pending_sends(), 0u) << mode;
+    EXPECT_TRUE(testing_common::WaitUntil([&] { return hall.pending_sends() == 0 && used() == 2; },
+                                          std::chrono::seconds(8)))
+        << mode << ": " << hall.pending_sends() << " waiting";
     ASSERT_EQ(used(), 2u) << mode;
     for (const char* expected : {"one", "two"}) {
       char buf[8];

@@ -15,11 +15,13 @@
 
 #include "gateclient/ipc/queue_layout.h"
 #include "platform/named_sync.h"
+#include "testing/common/wait_until.h"
 
 namespace qvc {
 namespace {
 
 namespace ql = queue_layout;
+using testing_common::WaitUntil;
 
 uint64_t UniqueKey() {
   static uint64_t counter = 1000;
@@ -172,11 +174,8 @@ TEST(WinIpcImplTest, RefusedMessageStaysAtTheFrontUntilThereIsRoom) {
     server.Send(sent.back().data(), sent.back().size());
   }
   // Each takes 60 blocks: 17 fit in the 1024, three wait.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (server.pending_sends() > 3 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(server.pending_sends(), 3u);
+  EXPECT_TRUE(WaitUntil([&] { return server.pending_sends() == 3; }, std::chrono::seconds(5)))
+      << server.pending_sends();
   // Newer messages wake the worker, which tries the refused one again first, and is refused.
   for (int i = 20; i < 22; ++i) {
     sent.push_back(std::string(60'000, static_cast<char>('a' + i)));
@@ -185,15 +184,14 @@ TEST(WinIpcImplTest, RefusedMessageStaysAtTheFrontUntilThereIsRoom) {
   EXPECT_EQ(server.pending_sends(), 5u);
   std::vector<std::string> got;
   std::string buf(60'000, '\0');
-  deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (got.size() < sent.size() && std::chrono::steady_clock::now() < deadline) {
-    uint32_t length = buf.size(), seq = 0;
-    if (reader.Read(buf.data(), &length, &seq, nullptr, 100) == kQueueOk) {
-      got.emplace_back(buf.data(), length);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
+  WaitUntil(
+      [&] {
+        uint32_t length = buf.size(), seq = 0;
+        if (reader.Read(buf.data(), &length, &seq, nullptr, 100) == kQueueOk)
+          got.emplace_back(buf.data(), length);
+        return got.size() >= sent.size();
+      },
+      std::chrono::seconds(10));
   EXPECT_EQ(got, sent);
 }
 
@@ -226,10 +224,7 @@ TEST(WinIpcImplTest, CorruptIncomingMessageIsDroppedAndLoggedAndTheNextOneArrive
   std::memcpy(h + ql::kUsedTail, &head, 4);
   std::memcpy(h + ql::kUsedHead, &head, 4);
   mutex.Unlock();
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (log.Count() == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  EXPECT_TRUE(WaitUntil([&] { return log.Count() != 0; }, std::chrono::seconds(5)));
   EXPECT_EQ(log.Count(), 1u);
   ASSERT_EQ(writer.Write("good", 4), kQueueOk);
   ASSERT_TRUE(rx.WaitFor(1));
@@ -270,7 +265,10 @@ TEST(WinIpcImplTest, CloseIsBoundedWhenThePeerHoldsTheWriterTokenForever) {
   ASSERT_EQ(token.Wait(1000), platform::WaitResult::kSignaled);
   for (int i = 0; i < 10; ++i)
     server.Send("stuck", 5);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A pass that began after the sends has tried to write them and been refused once the next
+  // pass begins.
+  const uint64_t passes = server.passes();
+  ASSERT_TRUE(WaitUntil([&] { return server.passes() >= passes + 2; }));
   EXPECT_EQ(server.pending_sends(), 10u) << "kept, in order, while the token is away";
   auto start = std::chrono::steady_clock::now();
   server.Close();
@@ -286,11 +284,7 @@ TEST(WinIpcImplTest, CloseFromTheCallbackDoesNotDeadlock) {
   ASSERT_TRUE(client.Open(Pid(), key, nullptr, true));
   client.Send("bye", 3);
   ASSERT_TRUE(rx.WaitFor(1));
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (server.running() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_FALSE(server.running());
+  EXPECT_TRUE(WaitUntil([&] { return !server.running(); }, std::chrono::seconds(2)));
   server.Close();
 }
 
@@ -305,11 +299,9 @@ TEST(WinIpcImplTest, LastReceiveFollowsTheClock) {
   clock.Advance(5000);
   client.Send("t", 1);
   ASSERT_TRUE(rx.WaitFor(1));
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (server.last_receive() != 1'800'000'005u && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(server.last_receive(), 1'800'000'005u);
+  EXPECT_TRUE(
+      WaitUntil([&] { return server.last_receive() == 1'800'000'005u; }, std::chrono::seconds(2)))
+      << server.last_receive();
 }
 
 // What the game side writes, with the plain queue calls a game uses.
@@ -439,17 +431,13 @@ TEST(WinIpcImplTest, CloseWhileTheCallbackRunsWaitsForItAndDeliversNothingMore) 
   game.Write("first");
   game.Write("second");
   game.Write("third");
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (step.load() == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
+  ASSERT_TRUE(WaitUntil([&] { return step.load() != 0; }, std::chrono::seconds(5)));
   ASSERT_EQ(step.load(), 1);
   std::thread closer([&] {
     server.Close();
     close_done_at = ++step;
   });
-  while (!server.stop_requested() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
-  ASSERT_TRUE(server.stop_requested());
+  ASSERT_TRUE(WaitUntil([&] { return server.stop_requested(); }, std::chrono::seconds(5)));
   // Close, had it not waited for the callback, has had every chance to return by now.
   for (int i = 0; i < 1000 && close_done_at.load() == 0; ++i)
     std::this_thread::yield();
@@ -493,13 +481,8 @@ TEST(WinIpcImplTest, TheReceiveBoundHoldsAFloodingGameBackAndNeverASingleMessage
     for (int i = 0; i < c.count; ++i)
       game.Write(std::string(c.size, static_cast<char>('a' + i % 26)));
     auto held_at = [&](uint64_t n) {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (std::chrono::steady_clock::now() < deadline) {
-        if (server.held_by_bound() && server.delivered() == n)
-          return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      return false;
+      return WaitUntil([&] { return server.held_by_bound() && server.delivered() == n; },
+                       std::chrono::seconds(5));
     };
     EXPECT_TRUE(held_at(c.first)) << c.name << ": delivered " << server.delivered();
     clock.Advance(c.advance_ms);
@@ -575,8 +558,8 @@ TEST(WinIpcImplTest, NothingIsWrittenAfterCloseReturnsWhileAnotherThreadSends) {
           sent_after_close.fetch_add(1);
       }
     });
-    while (Word(probe.header() + ql::kMessagesWritten) < 2000)
-      std::this_thread::yield();
+    EXPECT_TRUE(WaitUntil([&] { return Word(probe.header() + ql::kMessagesWritten) >= 2000; }))
+        << "round " << round;
     server.Close();
     const uint32_t written = Word(probe.header() + ql::kMessagesWritten);
     closed = true;

@@ -13,10 +13,12 @@
 
 #include "gateclient/net/qconn_channel.h"
 #include "platform/net.h"
+#include "testing/common/wait_until.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testing_common::WaitUntil;
 
 struct Event {
   enum Type { kConnectOk, kConnectFailed, kClose, kData } type;
@@ -258,8 +260,8 @@ TEST_F(QConnMgrTest, EndsOfTheConnectionAreReportedOnce) {
       platform::CloseSocket(peer);
     }
     // The channel is gone, and a later Close reports nothing more.
-    for (int i = 0; i < 100 && manager->ChannelCount() != 0; ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(manager->ChannelCount(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return manager->ChannelCount() == 0; }, 500ms))
+        << manager->ChannelCount();
     EXPECT_FALSE(manager->Send(id, "x", 1));
     manager->Close(id);
     manager->Stop();
@@ -312,16 +314,16 @@ TEST_F(QConnMgrTest, ConnectFailures) {
     EXPECT_EQ(e.type, Event::kConnectFailed);
     EXPECT_TRUE(e.id == refused || e.id == unresolved || e.id == bad_port);
   }
-  for (int i = 0; i < 100 && manager_->ChannelCount() != 0; ++i) std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(manager_->ChannelCount(), 0u);
+  EXPECT_TRUE(WaitUntil([&] { return manager_->ChannelCount() == 0; }, 500ms))
+      << manager_->ChannelCount();
   EXPECT_EQ(sink_.Snapshot().size(), 3u);
 }
 
 TEST_F(QConnMgrTest, ClosingAConnectingChannelReportsNothing) {
   const uint64_t id = manager_->ConnectTo("127.0.0.1", 0, 1, 60000);
   manager_->Close(id);
-  for (int i = 0; i < 100 && manager_->ChannelCount() != 0; ++i) std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(manager_->ChannelCount(), 0u);
+  EXPECT_TRUE(WaitUntil([&] { return manager_->ChannelCount() == 0; }, 500ms))
+      << manager_->ChannelCount();
   EXPECT_TRUE(sink_.Snapshot().empty());
 }
 
@@ -416,10 +418,7 @@ TEST_F(QConnMgrTest, FramesKeepTheirOrderAcrossDirectAndQueuedWrites) {
         EXPECT_TRUE(manager_->Send(id, frame.data(), static_cast<uint32_t>(frame.size())));
         const uint32_t total = ++sent;
         if (n % kBurst == kBurst - 1) {
-          const auto limit = std::chrono::steady_clock::now() + 10s;
-          while (received.load() < total && std::chrono::steady_clock::now() < limit) {
-            std::this_thread::yield();
-          }
+          EXPECT_TRUE(WaitUntil([&] { return received.load() >= total; }, 10s));
         }
       }
     });
@@ -464,6 +463,7 @@ TEST_F(QConnMgrTest, SendsRacingWithCloseAndReset) {
         while (go.load()) manager_->Send(id, frame.data(), static_cast<uint32_t>(frame.size()));
       });
     }
+    // Fixed pauses: the close and the reset land while the senders are sending, in both orders.
     std::this_thread::sleep_for(1ms);
     if (round % 2 == 0) {
       platform::CloseSocket(peer, /*reset=*/true);
@@ -478,8 +478,8 @@ TEST_F(QConnMgrTest, SendsRacingWithCloseAndReset) {
     go = false;
     for (auto& s : senders) s.join();
   }
-  for (int i = 0; i < 200 && manager_->ChannelCount() != 0; ++i) std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(manager_->ChannelCount(), 0u);
+  EXPECT_TRUE(WaitUntil([&] { return manager_->ChannelCount() == 0; }, 1s))
+      << manager_->ChannelCount();
   // Every connection was reported as made and as closed, each once.
   int ok = 0, closed = 0;
   for (const Event& e : sink_.Snapshot()) {
@@ -532,7 +532,7 @@ TEST(QConnMgrLifecycleTest, ResolveHostsFillsTheTable) {
   table[0].caller_word0 = table[1].caller_word0 = 0x55;
   manager->ResolveHosts(2, table, 1, 2, 3);
   // The table is filled on the loop thread; Stop joins it, so after a bounded wait it is done.
-  for (int i = 0; i < 200 && table[1].failure[0] == 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(WaitUntil([&] { return table[1].failure[0] != 0; }, 1s));
   manager->Stop();
   EXPECT_EQ(table[0].address, 0x0100007fu);
   EXPECT_EQ(table[0].failure[0], 0u);

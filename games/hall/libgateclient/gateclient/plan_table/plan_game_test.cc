@@ -4,13 +4,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 #include "gate/gate.pb.h"
 #include "gateclient/plan_table/log_capture_test.h"
 #include "gateclient/plan_table/plan_fakes_test.h"
 #include "gateclient/plan_table/plan_manager.h"
 #include "platform/file_util.h"
+#include "testing/common/temp_folder.h"
+#include "testing/common/wait_until.h"
 #include "testing/game/fake_game_options.h"
 #include "testing/game/game_record.h"
 
@@ -27,9 +28,7 @@ constexpr auto kGameDeadline = std::chrono::seconds(20);
 class PlanGameTest : public ::testing::Test {
  protected:
   PlanGameTest() {
-    static int counter = 0;
-    dir_ = "/tmp/tvx_plan_game_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-    platform::MakeDirectories(dir_);
+    EXPECT_FALSE(dir_.empty());
     record_ = dir_ + "/record.txt";
     env_.host = &host_;
     env_.launcher = &platform::SystemProcessLauncher();
@@ -40,23 +39,16 @@ class PlanGameTest : public ::testing::Test {
       unsetenv(name);
     setenv(fake_game::kEnvRecord, record_.c_str(), 1);
   }
-  ~PlanGameTest() override {
-    platform::RemoveFile(record_);
-    rmdir(dir_.c_str());
-  }
-
   void Game(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
   // Waits until the key's game has exited and the table has noticed.
   bool WaitInactive(PlanManager& manager, uint64_t key) {
-    auto until = std::chrono::steady_clock::now() + kGameDeadline;
-    while (std::chrono::steady_clock::now() < until) {
-      std::shared_ptr<PlanTable> table = manager.FindTable(key);
-      if (!table || !table->active())
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return testing_common::WaitUntil(
+        [&] {
+          std::shared_ptr<PlanTable> table = manager.FindTable(key);
+          return !table || !table->active();
+        },
+        kGameDeadline);
   }
 
   std::vector<std::string> Record() {
@@ -75,7 +67,8 @@ class PlanGameTest : public ::testing::Test {
     return start;
   }
 
-  std::string dir_;
+  testing_common::TempFolder folder_{"tvx_plan_game"};
+  std::string dir_ = folder_.path();
   std::string record_;
   FakeHost host_;
   PlanTableEnv env_;

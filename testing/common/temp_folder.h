@@ -2,15 +2,18 @@
 // contents when the object goes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace update_server {
+namespace testing_common {
 
 class TempFolder {
  public:
   // Creates "<TMPDIR or /tmp>/<prefix>.XXXXXX". path() is empty when that failed.
   explicit TempFolder(std::string_view prefix = "tarvix");
+  // Creates "<parent>/<prefix>.XXXXXX", for a folder on a file system of the test's choosing.
+  TempFolder(std::string_view prefix, std::string_view parent);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -28,4 +31,4 @@ class TempFolder {
 bool PutFile(const std::string& root, std::string_view relative, std::string_view contents,
              int64_t mtime_seconds = -1);
 
-}  // namespace update_server
+}  // namespace testing_common

@@ -1,19 +1,25 @@
-#include "testing/update_server/temp_folder.h"
+#include "testing/common/temp_folder.h"
 
 #include <stdlib.h>
-
-#include <cstdint>
 
 #include "platform/file_system.h"
 #include "platform/file_tree.h"
 #include "platform/file_util.h"
 
-namespace update_server {
+namespace testing_common {
+namespace {
 
-TempFolder::TempFolder(std::string_view prefix) {
+std::string TempDirectory() {
   const char* base = ::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" +
-                        std::string(prefix) + ".XXXXXX";
+  return base != nullptr && *base != '\0' ? base : "/tmp";
+}
+
+}  // namespace
+
+TempFolder::TempFolder(std::string_view prefix) : TempFolder(prefix, TempDirectory()) {}
+
+TempFolder::TempFolder(std::string_view prefix, std::string_view parent) {
+  std::string pattern = platform::JoinPath(parent, std::string(prefix) + ".XXXXXX");
   if (::mkdtemp(pattern.data()) != nullptr)
     path_ = pattern;
 }
@@ -40,4 +46,4 @@ bool PutFile(const std::string& root, std::string_view relative, std::string_vie
   return mtime_seconds < 0 || fs.SetModifiedTime(path, mtime_seconds);
 }
 
-}  // namespace update_server
+}  // namespace testing_common

@@ -80,11 +80,11 @@ TEST_F(SdlMessageBoxesTest, DisplayThatDoesNotAnswerLeavesEveryBoxToTheFallback)
   unsetenv("DISPLAY");
 }
 
-TEST_F(SdlMessageBoxesTest, BoxThatCannotBeShownGoesToTheFallback) {
-  // SDL's video comes up on its dummy driver, which has no boxes, and no window system is
-  // reachable for SDL's own: each box fails on its own.
+TEST_F(SdlMessageBoxesTest, BoxWhoseFontCannotBeOpenedGoesToTheFallback) {
+  // SDL's video comes up on its dummy driver, which could hold the box's window, but the box's
+  // font is not there: each box fails on its own, before any window is made.
   fallback_->AnswerNext(false);
-  SdlMessageBoxes boxes("dummy", std::move(scripted_));
+  SdlMessageBoxes boxes("dummy", std::move(scripted_), "/nonexistent/font.ttc");
 
   boxes.ShowError("更新", "参数无效");
   EXPECT_FALSE(boxes.AskYesNo("更新", "无法删除文件 /a/b, 错误代码=1\n\n 是否忽略?"));

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # The applier's message boxes seen from outside, with the real brimsett program:
-#   window_args      on a virtual display (no window manager): too few arguments show the
-#                    "参数无效" box as a window, which Enter closes (exit -1); a box does not keep
-#                    the applier from being ended
+#   window_args      on a virtual display with no window manager and no fonts but the X
+#                    server's built-in ones (the box draws its text itself): too few arguments
+#                    show the "参数无效" box as a window, readable, with its "确定" button, which
+#                    is drawn again after another window covered it, and which Enter closes
+#                    (exit -1) though the pointer is elsewhere; a box does not keep the applier
+#                    from being ended
 #   window_question  the question about a file that cannot be replaced, as a window: Escape and
 #                    the window's close answer No (exit -3, the file untouched, nothing more
 #                    moved), Enter answers Yes (the other files go on, exit 0); asked in quiet
 #                    mode as well
-#   no_font          a display whose X server has no font SDL's box can draw with: the box is
-#                    written to the console instead, with the same exit code
+#   window_clicks    the boxes worked with the mouse: a click on "确定" closes the message, on
+#                    "否" answers No, on "是" Yes; Tab moves to "否", so Enter then answers No
 #   console_args     no display named, or one named that does not answer: the console form, and
 #   console_question nothing waits (standard input is /dev/null, so the question answers No)
 #
 #   applier_boxes_test.sh <source folder> <build folder> <brimsett> <case>
 #
-# Screenshots go to <build>/applier_boxes_shots/<case>. A file that cannot be replaced is made
+# Screenshots go to <build>/applier_boxes_shots/<case>: the whole screen with each box on it. A
+# text counts as shown when ImageMagick's drawing of it in the hall's font is found in the box,
+# close to pixel for pixel. A file that cannot be replaced is made
 # with chattr +i, which needs root and a file system that keeps the attribute (the build folder's,
 # not a tmpfs); where that is not possible the question cases are skipped (exit 77), saying why.
 set -euo pipefail
@@ -38,8 +43,7 @@ pinned=
 started=()
 cleanup() {
   local p
-  # Each run is its own process group (timeout's): the applier and the box SDL shows from a
-  # child process of its own.
+  # Each run is its own process group (timeout's).
   for p in "${started[@]}"; do kill -KILL -- "-$p" 2>/dev/null || true; done
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
   [ -z "$pinned" ] || chattr -i "$pinned" 2>/dev/null || true
@@ -84,35 +88,14 @@ readonly kDone=0 kBadArguments=255 kFailed=253
 expect_code() { [ "$code" -eq "$1" ] || fail "run $run ended with $code, expected $1 ($2)"; }
 stderr_has() { grep -qF -- "$1" "$work/run$run.err"; }
 
-# A private display with no window manager. $1: the X server's font path.
+# A private display with no window manager, and no fonts but the X server's built-in ones: the
+# box must not need any.
 start_display() {
-  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset -fp "$1" \
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset -fp built-ins \
     >"$work/xvfb.display" 2>"$work/xvfb.log" &
   xvfb=$!
   wait_for "$kLimit" grep -q '[0-9]' "$work/xvfb.display" || fail "Xvfb did not start"
   export DISPLAY=":$(tr -dc 0-9 <"$work/xvfb.display")"
-}
-# SDL's X11 box draws with the server's core fonts, through an Xlib font set of the locale, which
-# asks for ISO 8859-1, JIS X 0208, KS C 5601, GB 2312 and ISO 10646 fonts; a Chinese character
-# goes to the first of these that holds it. The display gets the WenQuanYi font in each of them,
-# as a desktop with Chinese X fonts has; the encodings come from xfonts-encodings.
-fonts=$work/fonts
-make_chinese_fonts() {
-  local dir=$fonts e
-  local encodings=(iso8859-1 jisx0201.1976-0 jisx0208.1983-0 ksc5601.1987-0 gb2312.1980-0
-                   iso10646-1)
-  local font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
-  [ -f "$font" ] || fail "$font is missing (fonts-wqy-microhei)"
-  [ -f /usr/share/fonts/X11/encodings/large/gb2312.1980-0.enc.gz ] ||
-    fail "the X font encodings are missing (xfonts-encodings)"
-  mkdir -p "$dir"
-  ln -s "$font" "$dir/wqy-microhei.ttc"
-  {
-    echo "${#encodings[@]}"
-    for e in "${encodings[@]}"; do
-      echo "wqy-microhei.ttc -wenquanyi-wenquanyi micro hei-medium-r-normal--0-0-0-0-p-0-$e"
-    done
-  } >"$dir/fonts.dir"
 }
 
 # The applier's box: the top-level window titled "更新" (hex id), if any.
@@ -120,7 +103,7 @@ box_window() {
   xq xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "更新":.*/\1/p' | head -1
 }
 # True once the box is on the screen and drawn: a window shows its one background colour until
-# the text and the buttons are drawn on it (in a few flat colours: core fonts are not smoothed).
+# the icon, the text and the buttons are drawn on it.
 box_drawn() {
   local colours
   box=$(box_window)
@@ -131,17 +114,59 @@ box_drawn() {
             2>/dev/null) || return 1
   [ -n "$colours" ] && [ "$colours" -gt 2 ]
 }
-# Waits until the applier of this run shows its box, drawn, and takes a picture named $1.
+# Waits until the applier of this run shows its box, drawn, and takes a picture named $1; the
+# box alone in $work/box.png (grab_box takes that again).
 await_box() {
   wait_for "$kLimit" box_drawn || fail "run $run showed no box"
   alive "$app" || fail "run $run ended while its box was up"
   shot "$1"
+  grab_box || fail "no picture of the box"
 }
-# Presses key $1 in the box: the pointer over it, as a person would, so the key reaches it with
-# no window manager to give it the focus.
+grab_box() {
+  xq import -window root -crop "${box_w}x${box_h}+${box_x}+${box_y}" +repage "$work/box.png"
+}
+# The box's texts: 14 pixels in the hall's font, dark on the light panel; a button's label white
+# on the hall's blue when the button has the focus, dark on light grey when not.
+kFont=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+kOnPanel=("#F7F9FC" "#333333")
+kOnFocused=("#3A73B8" "#FFFFFF")
+kOnButton=("#E9EDF2" "#333333")
+# The best match of a drawing no further from its place in the box than this (root mean square,
+# 0 to 1) is the text shown: the box's own drawing of the same text comes within 0.07, one
+# character of four different is 0.15 away.
+kUnlike=0.1
+# True when the box (its last picture) shows text $1 drawn on background $2 in colour $3; sets
+# text_x, text_y to the middle of the text on the screen.
+box_shows() {
+  local out distance at
+  convert -background "$2" -fill "$3" -font "$kFont" -pointsize 14 -density 72 "label:$1" \
+    "$work/text.png" || fail "ImageMagick cannot draw '$1' (fonts-wqy-microhei)"
+  out=$(compare -metric RMSE -dissimilarity-threshold 1 -subimage-search "$work/box.png" \
+        "$work/text.png" null: 2>&1) || true
+  # "<absolute> (<normalised>) @ x,y"
+  distance=$(sed -n 's/.*(\([0-9.e-]*\)) @ .*/\1/p' <<<"$out")
+  at=$(sed -n 's/.* @ \([0-9]*,[0-9]*\).*/\1/p' <<<"$out")
+  [ -n "$distance" ] && [ -n "$at" ] || fail "compare: $out"
+  awk -v d="$distance" -v limit="$kUnlike" 'BEGIN { exit !(d <= limit) }' || return 1
+  text_x=$((box_x + ${at%,*} + $(identify -format %w "$work/text.png") / 2))
+  text_y=$((box_y + ${at#*,} + $(identify -format %h "$work/text.png") / 2))
+}
+shows_now() { grab_box && box_shows "$@"; }
+expect_shown() {
+  local text=$1
+  shift
+  box_shows "$text" "$@" || fail "run $run: the box does not show '$text' readably (see $shots)"
+}
+# Presses key $1. The pointer is away from the box: the key reaches it through the input focus
+# the box takes itself, with no window manager to give it.
 press() {
-  xq xdotool mousemove $((box_x + box_w / 2)) $((box_y + box_h / 3)) || fail "no pointer"
+  xq xdotool mousemove 0 0 || fail "no pointer"
   xq xdotool key "$1" || fail "xdotool key $1"
+}
+# Clicks the button labelled $1, drawn on background $2 in colour $3.
+click_button() {
+  expect_shown "$@"
+  xq xdotool mousemove "$text_x" "$text_y" click 1 || fail "could not click '$1'"
 }
 # Closes the box as a window manager would: WM_DELETE_WINDOW in a WM_PROTOCOLS message.
 close_box() {
@@ -173,6 +198,37 @@ ok = x.XSendEvent(d, e.window, 0, 0, ctypes.byref(e))
 x.XFlush(d)
 x.XCloseDisplay(d)
 sys.exit(0 if ok else 1)
+EOF
+}
+# Covers the box with a window of another client and takes that away again: what the box showed
+# is gone from the screen until it draws itself again.
+cover_box() {
+  xq /usr/bin/python3 - "$box_x" "$box_y" "$box_w" "$box_h" <<'EOF' || fail "could not cover the box"
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XCreateSimpleWindow.restype = ctypes.c_ulong
+x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                  ctypes.c_ulong]
+for f in (x.XMapRaised, x.XUnmapWindow, x.XDestroyWindow):
+    f.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+if not d:
+    sys.exit(1)
+bx, by, bw, bh = (int(a) for a in sys.argv[1:5])
+w = x.XCreateSimpleWindow(d, x.XDefaultRootWindow(d), bx, by, bw, bh, 0, 0, 0x00FF00)
+x.XMapRaised(d, w)
+x.XSync(d, 0)
+x.XUnmapWindow(d, w)
+x.XDestroyWindow(d, w)
+x.XSync(d, 0)
+x.XCloseDisplay(d)
 EOF
 }
 await_no_box() { wait_for "$kLimit" test -z "$(box_window)" || fail "the box of run $run stayed"; }
@@ -244,10 +300,14 @@ kQuestion="无法删除文件"  # then "<target>, 错误代码=<errno>\n\n 是�
 mkdir -p "$work/tree"
 case $case in
   window_args)
-    make_chinese_fonts
-    start_display "built-ins,$fonts"
+    start_display
     start_applier "/d:$work/tree"
     await_box invalid-arguments
+    expect_shown "参数无效" "${kOnPanel[@]}"
+    expect_shown "确定" "${kOnFocused[@]}"
+    cover_box
+    wait_for "$kLimit" shows_now "参数无效" "${kOnPanel[@]}" || fail "the box was not drawn again"
+    shot uncovered
     press Return
     finish_applier
     expect_code $kBadArguments "参数无效"
@@ -266,11 +326,15 @@ case $case in
 
   window_question)
     pin_target
-    make_chinese_fonts
-    start_display "built-ins,$fonts"
+    start_display
     stage_update
     start_applier "${switches[@]}"
     await_box question
+    # Its first line, and the last after a blank one; Yes is the default.
+    expect_shown "$kQuestion" "${kOnPanel[@]}"
+    expect_shown "是否忽略?" "${kOnPanel[@]}"
+    expect_shown "是" "${kOnFocused[@]}"
+    expect_shown "否" "${kOnButton[@]}"
     press Escape
     finish_applier
     expect_code $kFailed "No by Escape"
@@ -296,13 +360,46 @@ case $case in
     expect_went_on
     ;;
 
-  no_font)
-    start_display built-ins
+  window_clicks)
+    pin_target
+    start_display
     start_applier "/d:$work/tree"
+    await_box invalid-arguments
+    click_button "确定" "${kOnFocused[@]}"
     finish_applier
-    expect_code $kBadArguments "参数无效"
-    stderr_has "[更新] 参数无效" || fail "the box was not written to the console"
-    [ -z "$(box_window)" ] || fail "a box was left on the display"
+    expect_code $kBadArguments "参数无效, closed by a click"
+    await_no_box
+
+    stage_update
+    start_applier "${switches[@]}"
+    await_box question
+    click_button "否" "${kOnButton[@]}"
+    finish_applier
+    expect_code $kFailed "No by a click"
+    expect_stopped_at_question
+    await_no_box
+
+    stage_update
+    start_applier "${switches[@]}"
+    await_box question-again
+    click_button "是" "${kOnFocused[@]}"
+    finish_applier
+    expect_code $kDone "Yes by a click"
+    expect_went_on
+    await_no_box
+
+    stage_update
+    start_applier "${switches[@]}" /quiet
+    await_box question-tab
+    press Tab
+    # The focus, and with it the hall's blue, has moved to No.
+    wait_for "$kLimit" shows_now "否" "${kOnFocused[@]}" || fail "Tab did not move the focus to 否"
+    shot question-tab-moved
+    expect_shown "是" "${kOnButton[@]}"
+    press Return
+    finish_applier
+    expect_code $kFailed "No by Tab and Enter"
+    expect_stopped_at_question
     ;;
 
   console_args)

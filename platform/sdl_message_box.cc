@@ -1,6 +1,7 @@
 #include "platform/sdl_message_box.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <utility>
@@ -12,6 +13,27 @@ namespace {
 
 // Buttons of a question, as LayOutBox numbers them.
 constexpr int kYes = 0;
+
+// Xlib's default answer to an error from the X server is to end the program. SDL wakes its own
+// wait by sending an event to its window over a second connection, and that event can reach the
+// server after the window is gone (the box closed on the very key that woke it): the applier,
+// in the middle of an update, must not be ended for that. No request of a box matters more than
+// the applier's own work, so while a box is up the X server's errors are let pass; SDL hands
+// them on to the handler it finds installed.
+int LetXErrorPass(Display*, XErrorEvent*) {
+  return 0;
+}
+
+class XErrorsLetPass {
+ public:
+  XErrorsLetPass() : previous_(XSetErrorHandler(LetXErrorPass)) {}
+  ~XErrorsLetPass() { XSetErrorHandler(previous_); }
+  XErrorsLetPass(const XErrorsLetPass&) = delete;
+  XErrorsLetPass& operator=(const XErrorsLetPass&) = delete;
+
+ private:
+  const XErrorHandler previous_;
+};
 
 }  // namespace
 
@@ -37,6 +59,7 @@ std::optional<int> SdlMessageBoxes::Show(BoxKind kind, const std::string& captio
                                          const std::string& text) {
   if (display_failed_)
     return std::nullopt;
+  const XErrorsLetPass x_errors;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The box is drawn in software; its window's surface needs no GL driver behind it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -14,7 +14,7 @@ tarvix_test(platform_message_box_layout_test
   LIBS platform_message_box_layout)
 
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(PLATFORM_SDL REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf)
+pkg_check_modules(PLATFORM_SDL REQUIRED IMPORTED_TARGET sdl2 SDL2_ttf x11)
 
 tarvix_library(platform_sdl_message_box
   SOURCES

@@ -39,9 +39,12 @@ class ApplierProcessTest : public ::testing::Test {
     return copy;
   }
 
-  // Runs `program` with `args` and `input` on its standard input; returns its exit code.
+  // Runs `program` with `args` and `input` on its standard input, with no display, so that its
+  // boxes take the console form whatever this run's own environment names; returns its exit code.
   int RunProgram(const std::string& program, const std::vector<std::string>& args,
                  const std::string& input = "", std::vector<std::string> env = {}) {
+    env.push_back("DISPLAY=");
+    env.push_back("WAYLAND_DISPLAY=");
     tree_.Write("stdin", input);
     const int in = open(tree_.Path("stdin").c_str(), O_RDONLY | O_CLOEXEC);
     const int saved = dup(0);

@@ -16,13 +16,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/hall_font.h"
 #include "skinui/backend.h"
 #include "skinui/message_queue.h"
 
 namespace skinui {
 
 // The CJK font the hall's texts are drawn in.
-inline constexpr char kDefaultFontFile[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+inline constexpr const char* kDefaultFontFile = platform::kHallFontFile;
 
 class SdlBackend : public Backend, public EventPump {
  public:

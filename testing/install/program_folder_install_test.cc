@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "games/hall/app/lobby_links.h"
@@ -26,11 +27,14 @@ namespace {
 
 using testing_common::TempFolder;
 
-// Runs a program to its end; its exit code, or 999 when it could not be started.
-int RunToEnd(const std::string& program, const std::vector<std::string>& args) {
+// Runs a program to its end, `env` on top of ours; its exit code, or 999 when it could not be
+// started.
+int RunToEnd(const std::string& program, const std::vector<std::string>& args,
+             std::vector<std::string> env = {}) {
   platform::LaunchOptions o;
   o.program = program;
   o.args = args;
+  o.extra_env = std::move(env);
   std::string error;
   auto p = platform::SystemProcessLauncher().Launch(o, &error);
   EXPECT_NE(p, nullptr) << program << ": " << error;
@@ -128,7 +132,8 @@ TEST_F(ProgramFolderInstallTest, LaysOutAFolderTheHallRunsFromAndListsOnlyItsOwn
   struct stat st {};
   ASSERT_EQ(::stat(In("brimsett").c_str(), &st), 0);
   EXPECT_NE(st.st_mode & S_IXUSR, 0u);
-  EXPECT_EQ(RunToEnd(In("brimsett"), {}), -1);
+  // No display: its box goes to the console, with nobody at a desktop to close it.
+  EXPECT_EQ(RunToEnd(In("brimsett"), {}, {"DISPLAY=", "WAYLAND_DISPLAY="}), -1);
 
   // Installed again over a folder in use: a game, the cache, the user's own files stay, and the
   // hall's list still names only the hall's files.

@@ -1,13 +1,58 @@
 #include "platform/waiter.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 
 namespace platform {
 
+SystemWaiter::SystemWaiter(bool use_descriptor) {
+  if (use_descriptor)
+    fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+SystemWaiter::~SystemWaiter() {
+  if (fd_ >= 0)
+    close(fd_);
+}
+
+bool SystemWaiter::WaitOnDescriptor(uint32_t ms) {
+  using Clock = std::chrono::steady_clock;
+  const bool forever = ms == kForever;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(forever ? 0 : ms);
+  for (;;) {
+    int timeout = -1;
+    if (!forever) {
+      // Rounded up: the wait never ends before its time.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0)
+        return true;
+      timeout = static_cast<int>(std::min<int64_t>(left, INT_MAX));
+    }
+    pollfd p{fd_, POLLIN, 0};
+    const int r = poll(&p, 1, timeout);
+    if (r > 0) {
+      uint64_t count;
+      // Takes the wake; several wakes before the wait are one.
+      [[maybe_unused]] const ssize_t n = read(fd_, &count, sizeof count);
+      return false;
+    }
+    if (r < 0 && errno != EINTR)
+      return false;  // cannot wait: as if woken, so the caller looks again
+  }
+}
+
 bool SystemWaiter::WaitMs(uint32_t ms) {
-  std::unique_lock<std::mutex> lock(mu_);
   if (ms == 0)
     return true;
+  if (fd_ >= 0)
+    return WaitOnDescriptor(ms);
+  std::unique_lock<std::mutex> lock(mu_);
   const auto woken = [this] { return woken_; };
   bool was_woken;
   if (ms == kForever) {
@@ -21,6 +66,12 @@ bool SystemWaiter::WaitMs(uint32_t ms) {
 }
 
 void SystemWaiter::Wake() {
+  if (fd_ >= 0) {
+    const uint64_t one = 1;
+    // Fails only when the counter is near its limit, which leaves it readable anyway.
+    [[maybe_unused]] const ssize_t n = write(fd_, &one, sizeof one);
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mu_);
     woken_ = true;

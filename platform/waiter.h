@@ -31,13 +31,22 @@ class Waiter {
   virtual void Wake() = 0;
 };
 
-// The real waiter: a condition variable on the system's monotonic clock.
+// The real waiter: the thread sleeps in poll() on an eventfd that Wake writes to, one system call
+// a wait; without a descriptor to spare (or when told so, for tests) on a condition variable.
 class SystemWaiter final : public Waiter {
  public:
+  explicit SystemWaiter(bool use_descriptor = true);
+  ~SystemWaiter() override;
+  SystemWaiter(const SystemWaiter&) = delete;
+  SystemWaiter& operator=(const SystemWaiter&) = delete;
+
   bool WaitMs(uint32_t ms) override;
   void Wake() override;
 
  private:
+  bool WaitOnDescriptor(uint32_t ms);
+
+  int fd_ = -1;  // the eventfd, readable once woken; -1: the condition variable instead
   std::mutex mu_;
   std::condition_variable cv_;
   bool woken_ = false;

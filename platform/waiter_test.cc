@@ -131,16 +131,22 @@ TEST(ManualWaiterTest, OpenedWaiterNeverBlocks) {
   EXPECT_EQ(waiter.rounds_done(), 0u);
 }
 
-TEST(SystemWaiterTest, ReportsTheTimeOut) {
-  SystemWaiter waiter;
-  const uint32_t before = SystemClock().TickCount();
-  EXPECT_TRUE(waiter.WaitMs(5));
-  EXPECT_GE(TicksSince(SystemClock().TickCount(), before), 5u);
+// Both ways the real waiter sleeps: on its eventfd, and on the condition variable it falls back
+// to without one.
+class SystemWaiterTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SystemWaiterTest, ReportsTheTimeOutNeverEarly) {
+  SystemWaiter waiter(GetParam());
+  for (uint32_t ms : {1u, 5u, 12u}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waiter.WaitMs(ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms));
+  }
   EXPECT_TRUE(waiter.WaitMs(0));
 }
 
-TEST(SystemWaiterTest, AWakeEndsAWaitWithoutDeadlineAndIsUsedOnce) {
-  SystemWaiter waiter;
+TEST_P(SystemWaiterTest, AWakeEndsAWaitWithoutDeadlineAndIsUsedOnce) {
+  SystemWaiter waiter(GetParam());
   std::atomic<bool> returned{false};
   bool timed_out = true;
   std::thread sleeper([&] {
@@ -152,13 +158,20 @@ TEST(SystemWaiterTest, AWakeEndsAWaitWithoutDeadlineAndIsUsedOnce) {
   EXPECT_TRUE(returned.load());
   EXPECT_FALSE(timed_out);
 
-  // A wake before the wait ends it at once; the one after it is a plain wait again.
+  // Wakes before the wait end it at once, all of them together; the next is a plain wait again.
+  waiter.Wake();
   waiter.Wake();
   const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(waiter.WaitMs(0)) << "a wait of no length leaves the wakes alone";
   EXPECT_FALSE(waiter.WaitMs(60'000));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_TRUE(waiter.WaitMs(1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, SystemWaiterTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Descriptor" : "ConditionVariable";
+                         });
 
 }  // namespace
 }  // namespace platform

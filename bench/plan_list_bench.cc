@@ -35,6 +35,7 @@ class NullHost : public qvc::PlanListHost {
 class NeverWaiter : public platform::Waiter {
  public:
   bool WaitMs(uint32_t) override { return false; }
+  void Wake() override {}
 };
 
 constexpr uint32_t kGroup = 1;

@@ -42,8 +42,8 @@ class WindowLink {
   // machine can send to them), are read and discarded on the way.
   bool Receive(LinkMessage* out);
 
-  // Waits up to `timeout_ms` for the socket to become readable; true when it is. False at once
-  // after Interrupt.
+  // Waits up to `timeout_ms` (-1: without a time limit) for the socket to become readable; true
+  // when it is. False at once after Interrupt.
   bool WaitReadable(int timeout_ms);
 
   // Ends the current and every later WaitReadable at once (any thread), so the thread that

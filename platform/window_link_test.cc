@@ -144,16 +144,17 @@ TEST(WindowLinkTest, MalformedDatagramsAreDroppedAndValidOnesStillArrive) {
   EXPECT_FALSE(link->Receive(&msg));
 }
 
-// The reading thread is stopped through Interrupt, which must not wait out the poll's timeout.
+// The reading thread sleeps without a time limit and is stopped through Interrupt.
 TEST(WindowLinkTest, InterruptEndsAWaitAtOnceAndEveryLaterOne) {
   auto link = WindowLink::Bind(UniqueTitle("link-interrupt"));
   ASSERT_NE(link, nullptr);
   const auto begin = std::chrono::steady_clock::now();
   bool readable = true;
-  std::thread reader([&] { readable = link->WaitReadable(20000); });
+  std::thread reader([&] { readable = link->WaitReadable(-1); });
   link->Interrupt();
-  reader.join();
+  reader.join();  // would hang if the interrupt were lost
   EXPECT_FALSE(readable);
+  EXPECT_FALSE(link->WaitReadable(-1));
   EXPECT_FALSE(link->WaitReadable(20000));
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
 }

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/clock.h"
 #include "skinui/message_queue.h"
+#include "skinui/test_driver.h"
 #include "skinui/window_wnd.h"
 
 namespace skinui {
@@ -194,6 +199,133 @@ TEST_F(SkinuiTimerTest, PostedMessagesComeBeforeADueTimer) {
   w.PostMessage(kPing, 1);
   Drain();
   EXPECT_EQ(Pings(w), (std::vector<WPARAM>{1, 5}));
+}
+
+// A native event source that records every wait the loop asks of it and sleeps until it is woken,
+// whatever the time-out: each of the loop's wake-ups shows here as the end of one wait.
+class RecordingPump : public EventPump {
+ public:
+  void Pump(int timeout_ms) override {
+    std::unique_lock<std::mutex> lock(mu_);
+    waits_.push_back(timeout_ms);
+    changed_.notify_all();
+    if (timeout_ms == 0)
+      return;
+    changed_.wait(lock, [this] { return woken_; });
+    woken_ = false;
+  }
+  void Wake() override {
+    std::lock_guard<std::mutex> lock(mu_);
+    woken_ = true;
+    changed_.notify_all();
+  }
+  // The time-outs of the waits asked for so far, once there are `n` (10 s at most).
+  std::vector<int> WaitForWaits(size_t n) {
+    std::unique_lock<std::mutex> lock(mu_);
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return waits_.size() >= n; });
+    return waits_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable changed_;
+  std::vector<int> waits_;
+  bool woken_ = false;
+};
+
+// True once `done` holds, looking every 5 ms for at most 10 s.
+bool Eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 2000; ++i) {
+    if (done())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+// The loop sleeps without a time limit while it has nothing to do, until its timer when it has
+// one, and wakes for a post, for the clock reaching the timer and for nothing else. A loop that
+// misses a wake is ended with code 2 by the other thread.
+TEST(SkinuiIdleLoop, WakesForAPostAndADueTimerAndForNothingElse) {
+  platform::ManualClock clock(0);
+  TestDriver driver(&clock);
+  RecordingPump pump;
+  SetThreadEventPump(&pump);
+  TestWindow w;
+  w.Create(nullptr, "t", 0, 0, 0, 0, 10, 10);
+  std::atomic<bool> fired{false};
+  w.on_message = [&](UINT m, WPARAM, LPARAM) {
+    if (m == kPing)
+      SetTimer(w, 7, 500);
+    if (m == WM_TIMER) {
+      KillTimer(w, 7);
+      fired.store(true);
+      PostQuitMessage(0);
+    }
+    return false;
+  };
+  const HWND h = w.GetHWND();
+  const DWORD loop = GetCurrentThreadId();
+  std::thread other([&] {
+    pump.WaitForWaits(1);
+    PostMessage(h, kPing, 0, 0);
+    pump.WaitForWaits(2);  // asleep until the timer
+    clock.Advance(499);
+    pump.WaitForWaits(3);  // the clock moved: it looked and sleeps out the last millisecond
+    clock.Advance(1);
+    if (!Eventually([&] { return fired.load(); }))
+      PostThreadMessage(loop, WM_QUIT, 2, 0);
+  });
+  EXPECT_EQ(RunMessageLoop(), 0);
+  other.join();
+  SetThreadEventPump(nullptr);
+  EXPECT_EQ(pump.WaitForWaits(3), (std::vector<int>{-1, 500, 1}));
+  EXPECT_EQ(Pings(w), (std::vector<WPARAM>{0, 7}));
+}
+
+// Without a native event source the loop sleeps on its queue: a timer on the system clock wakes
+// it when due, not before.
+TEST(SkinuiIdleLoop, ALoopWithoutEventSourceWakesForItsTimerOnTime) {
+  TestWindow w;
+  w.Create(nullptr, "t", 0, 0, 0, 0, 10, 10);
+  const auto begin = std::chrono::steady_clock::now();
+  w.on_message = [&](UINT m, WPARAM, LPARAM) {
+    if (m == WM_TIMER)
+      PostQuitMessage(0);
+    return false;
+  };
+  SetTimer(w, 3, 30);
+  EXPECT_EQ(RunMessageLoop(), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(30));
+}
+
+// A loop without event source sleeping until a timer of a hand-moved clock hears the clock move
+// from another thread. The timer is a minute of that clock away: a loop that missed the move
+// would sleep for a minute, and the other thread ends it with code 2 long before.
+TEST(SkinuiIdleLoop, ALoopWithoutEventSourceSeesItsClockMovedByHand) {
+  platform::ManualClock clock(0);
+  TestDriver driver(&clock);
+  TestWindow w;
+  w.Create(nullptr, "t", 0, 0, 0, 0, 10, 10);
+  std::atomic<bool> fired{false};
+  w.on_message = [&](UINT m, WPARAM, LPARAM) {
+    if (m == WM_TIMER) {
+      fired.store(true);
+      PostQuitMessage(1);
+    }
+    return false;
+  };
+  SetTimer(w, 3, 60'000);
+  const DWORD loop = GetCurrentThreadId();
+  std::thread other([&] {
+    // Most likely the loop is asleep by now; were it not, it would see the move anyway.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clock.Advance(60'000);
+    if (!Eventually([&] { return fired.load(); }))
+      PostThreadMessage(loop, WM_QUIT, 2, 0);
+  });
+  EXPECT_EQ(RunMessageLoop(), 1);
+  other.join();
 }
 
 TEST(SkinuiMessageLoop, TimerOfAWindowOfAnotherThreadIsRefused) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -14,10 +15,6 @@
 
 namespace skinui {
 namespace {
-
-// The longest a waiting loop sleeps before it looks at the clock again; bounds the lateness of a
-// timer when the clock is moved by hand while the loop waits.
-constexpr int kMaxWaitSliceMs = 50;
 
 std::atomic<const platform::Clock*> g_clock{nullptr};
 std::atomic<DWORD> g_next_thread_id{1};
@@ -62,6 +59,21 @@ class ThreadQueue {
     posted_.clear();
   }
 
+  // Makes a waiting Get look at its timers again.
+  void Wake() {
+    EventPump* pump;
+    {
+      // Under the lock: a Get that has just found no timer due is either waiting already or
+      // sees the new count before it waits.
+      std::lock_guard<std::mutex> lock(mu_);
+      ++wakes_;
+      pump = pump_;
+    }
+    cv_.notify_one();
+    if (pump != nullptr)
+      pump->Wake();
+  }
+
   void SetPump(EventPump* pump) {
     std::lock_guard<std::mutex> lock(mu_);
     pump_ = pump;
@@ -73,25 +85,28 @@ class ThreadQueue {
     return TakeReadyLocked(out);
   }
 
+  // Waits, when asked to, until a message is posted, a native event arrives or the next timer is
+  // due; nothing else ends the wait (Wake aside).
   bool Get(MSG* out, bool wait) {
     for (;;) {
       EventPump* pump;
+      int next;
       {
         std::unique_lock<std::mutex> lock(mu_);
         if (TakeReadyLocked(out))
           return true;
-        if (!wait) {
-          pump = pump_;
-          if (pump == nullptr)
-            return false;
-        } else {
-          pump = pump_;
-          if (pump == nullptr) {
-            const int next = NextTimerLocked();
-            const int slice = next < 0 ? kMaxWaitSliceMs : std::min(next, kMaxWaitSliceMs);
-            cv_.wait_for(lock, std::chrono::milliseconds(slice));
-            continue;
-          }
+        pump = pump_;
+        if (!wait && pump == nullptr)
+          return false;
+        next = NextTimerLocked();
+        if (wait && pump == nullptr) {
+          const uint64_t seen = wakes_;
+          const auto ready = [&] { return !posted_.empty() || quit_ || wakes_ != seen; };
+          if (next < 0)
+            cv_.wait(lock, ready);
+          else
+            cv_.wait_for(lock, std::chrono::milliseconds(next), ready);
+          continue;
         }
       }
       // With a native event source the wait happens there; a post wakes it.
@@ -100,12 +115,7 @@ class ThreadQueue {
         std::lock_guard<std::mutex> lock(mu_);
         return TakeReadyLocked(out);
       }
-      int next;
-      {
-        std::lock_guard<std::mutex> lock(mu_);
-        next = NextTimerLocked();
-      }
-      pump->Pump(next < 0 ? kMaxWaitSliceMs : std::min(next, kMaxWaitSliceMs));
+      pump->Pump(next);
     }
   }
 
@@ -206,6 +216,7 @@ class ThreadQueue {
   bool quit_ = false;
   int quit_code_ = 0;
   bool closed_ = false;
+  uint64_t wakes_ = 0;  // counts Wake calls
   std::vector<Timer> timers_;
   std::vector<HWND> paint_;
   EventPump* pump_ = nullptr;
@@ -393,6 +404,21 @@ CWindowWnd* WindowFromHandle(HWND hwnd) {
 
 bool HasPendingMessages() {
   return CurrentQueue().HasReady();
+}
+
+void WakeWaitingLoops() {
+  std::vector<std::shared_ptr<ThreadQueue>> queues;
+  {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mu);
+    for (const auto& [id, weak] : r.threads) {
+      if (std::shared_ptr<ThreadQueue> q = weak.lock())
+        queues.push_back(std::move(q));
+    }
+  }
+  // Outside the table's lock: a queue's wake takes its own lock and may wake a native pump.
+  for (const std::shared_ptr<ThreadQueue>& q : queues)
+    q->Wake();
 }
 
 int MillisecondsToNextTimer() {

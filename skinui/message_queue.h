@@ -10,6 +10,10 @@
 // asked to be repainted, then WM_TIMER for a due timer. Timers read the library clock (SetUiClock),
 // so tests drive them by hand.
 //
+// A waiting loop sleeps until a message is posted, a native event arrives or its next timer is
+// due: an idle window thread does not wake. A clock moved by hand is not seen by a sleeping loop
+// until WakeWaitingLoops (the test driver calls it on every move of its clock).
+//
 // Lock order: the window table's lock, then a queue's lock; nothing calls out under either.
 #pragma once
 
@@ -25,7 +29,8 @@ class CWindowWnd;
 
 // Waits for native events on behalf of a queue (a rendering backend's event source). Pump turns
 // pending native events into posted messages, waiting at most `timeout_ms` (-1 = no limit) for one
-// to arrive; Wake, called from any thread, makes a waiting Pump return early.
+// to arrive; Wake, called from any thread, makes a waiting Pump return early (or the next Pump,
+// when none is waiting yet).
 class EventPump {
  public:
   virtual ~EventPump() = default;
@@ -94,6 +99,10 @@ bool HasPendingMessages();
 
 // Milliseconds until the calling thread's next timer is due (0 = due now), -1 without timers.
 int MillisecondsToNextTimer();
+
+// Makes every waiting loop of the process look at its timers again, for a library clock that was
+// moved by hand. Any thread.
+void WakeWaitingLoops();
 
 namespace internal {
 // Used by CWindowWnd: a new handle for `wnd` on the calling thread, and its removal (which also

@@ -126,16 +126,16 @@ TEST(RemoteWindowTest, ForegroundRequestKeepsTheOwnedWindowsAboveTheirOwner) {
   hall.DestroyWindow();
 }
 
-// Closing a titled window stops its link's thread at once rather than after the thread's next
-// poll: dialogs open and close often, and each close would otherwise hold the window thread.
+// Closing a titled window stops its link's thread at once: the thread sleeps on the link without
+// a time limit, and dialogs open and close often, each close holding the window thread.
 TEST(RemoteWindowTest, ClosingATitledWindowDoesNotWaitOnItsLink) {
-  constexpr int kWindows = 10;  // at most a poll slice (50 ms) each without the interrupt
+  constexpr int kWindows = 10;
   std::chrono::steady_clock::duration closing{};
   for (int i = 0; i < kWindows; ++i) {
     RecordingWindow wnd;
     const std::string title = UniqueTitle("Hall dialog");
     ASSERT_NE(wnd.Create(nullptr, title.c_str(), 0, 0), nullptr);
-    // A post through the link and back, then a moment for its thread to go back to its poll:
+    // A post through the link and back, then a moment for its thread to go back to its sleep:
     // only the close itself is timed.
     ASSERT_TRUE(PostMessage(FindWindow(title), kHandOver, 0, 0));
     RunMessageLoop();

@@ -10,13 +10,18 @@
 namespace skinui {
 
 TestDriver::TestDriver(platform::ManualClock* clock) : clock_(clock) {
-  if (clock_ != nullptr)
-    SetUiClock(clock_);
+  if (clock_ == nullptr)
+    return;
+  SetUiClock(clock_);
+  // A loop sleeping until its next timer would not see the clock move on its own.
+  wake_listener_ = clock_->AddMoveListener([] { WakeWaitingLoops(); });
 }
 
 TestDriver::~TestDriver() {
-  if (clock_ != nullptr)
-    SetUiClock(nullptr);
+  if (clock_ == nullptr)
+    return;
+  clock_->RemoveMoveListener(wake_listener_);
+  SetUiClock(nullptr);
 }
 
 bool TestDriver::RunUntilIdle() {

@@ -16,7 +16,8 @@ namespace skinui {
 
 class TestDriver {
  public:
-  // `clock`, when given, is installed as the library clock for the driver's lifetime.
+  // `clock`, when given, is installed as the library clock for the driver's lifetime, and every
+  // move of it (from any thread) wakes the loops that sleep until their next timer.
   explicit TestDriver(platform::ManualClock* clock = nullptr);
   ~TestDriver();
 
@@ -66,6 +67,7 @@ class TestDriver {
 
  private:
   platform::ManualClock* clock_;
+  int wake_listener_ = 0;
 };
 
 }  // namespace skinui

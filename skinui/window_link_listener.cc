@@ -3,10 +3,6 @@
 #include "skinui/message_queue.h"
 
 namespace skinui {
-namespace {
-// How long the thread waits on the socket before it looks at its stop flag again.
-constexpr int kPollSliceMs = 50;
-}  // namespace
 
 std::unique_ptr<WindowLinkListener> WindowLinkListener::Start(const std::string& title, HWND hwnd) {
   auto link = platform::WindowLink::Bind(title);
@@ -26,7 +22,8 @@ WindowLinkListener::~WindowLinkListener() {
 
 void WindowLinkListener::Run() {
   while (!stop_.load()) {
-    if (!link_->WaitReadable(kPollSliceMs))
+    // Sleeps until a record arrives; the link's interrupt ends the wait for the stop.
+    if (!link_->WaitReadable(-1))
       continue;
     platform::LinkMessage msg;
     while (link_->Receive(&msg)) {

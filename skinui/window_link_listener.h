@@ -1,11 +1,11 @@
 // Receives what other processes post to a titled top-level window through its link.
 //
-// Each listener owns one bound link and one thread that polls it and posts every record into the
-// window's own queue, so the window handles it on its own thread like any other posted message. A
-// foreground request arrives as kRaiseWindowMessage, which the window turns into showing itself;
-// posts outside the link's message range are dropped.
+// Each listener owns one bound link and one thread that sleeps on it and posts every record into
+// the window's own queue, so the window handles it on its own thread like any other posted
+// message. A foreground request arrives as kRaiseWindowMessage, which the window turns into
+// showing itself; posts outside the link's message range are dropped.
 // The thread is stopped and joined when the listener is destroyed (the window's destruction);
-// the link's interrupt wakes it at once, so closing a titled window never waits on its poll.
+// the link's interrupt wakes it at once: the thread has no time-out of its own.
 #pragma once
 
 #include <atomic>

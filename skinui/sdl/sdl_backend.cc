@@ -507,7 +507,9 @@ bool SdlBackend::GetCursorScreenPos(POINT* pos) {
 
 void SdlBackend::Pump(int timeout_ms) {
   SDL_Event e;
-  if (timeout_ms != 0 && SDL_WaitEventTimeout(&e, timeout_ms < 0 ? 50 : timeout_ms) == 1) {
+  // SDL sleeps in the display connection's poll (-1: without a time limit); a post's user event
+  // or the display's next event ends it.
+  if (timeout_ms != 0 && SDL_WaitEventTimeout(&e, timeout_ms) == 1) {
     Translate(&e);
   }
   while (SDL_PollEvent(&e) == 1)

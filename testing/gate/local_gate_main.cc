@@ -2,13 +2,15 @@
 //
 //   local_gate [--key K] [--token N] [--gates a,b] [--silent]
 //     Prints "port=N", then one line per received frame; stops when standard input ends.
-//   local_gate --demo [--plans N] [--key K] [--token N]
+//   local_gate --demo [--plans N] [--key K] [--token N] [--pulse-ms N]
 //     The demo world (demo_world.h) for a hall a person uses: prints "port=N", then one line
 //     per login, join and match start, captcha given out (with its text, so that whoever tries
 //     the register dialog, or a test driving it, can read the answer) and registration; stops on
-//     SIGINT or SIGTERM.
+//     SIGINT or SIGTERM. With --pulse-ms the gate also sends a pulse request to the newest
+//     connection every N ms (a busy gate, for timing the hall's wake-ups).
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "testing/gate/demo_world.h"
 #include "testing/gate/local_gate.h"
 
@@ -32,7 +35,7 @@ void OnStopSignal(int) {
 // How often the demo world moves on.
 constexpr auto kDemoTick = std::chrono::milliseconds(100);
 
-int RunDemo(testgate::LocalGate& gate, int plans) {
+int RunDemo(testgate::LocalGate& gate, int plans, int pulse_ms) {
   struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   sigaction(SIGINT, &action, nullptr);
@@ -50,8 +53,13 @@ int RunDemo(testgate::LocalGate& gate, int plans) {
               testgate::DemoWorld::kAccount);
   std::fflush(stdout);
   size_t logins = 0, joins = 0, started = 0, captchas = 0, registrations = 0;
+  auto next_pulse = std::chrono::steady_clock::now() + std::chrono::milliseconds(pulse_ms);
   while (!stop_requested.load()) {
     world.Tick();
+    if (pulse_ms > 0 && std::chrono::steady_clock::now() >= next_pulse) {
+      next_pulse += std::chrono::milliseconds(pulse_ms);
+      gate.SendPulse(-1, static_cast<uint32_t>(platform::SystemClock().TickCount()), "");
+    }
     const auto issued = world.registration().captchas();
     for (; captchas < issued.size(); ++captchas)
       std::printf("captcha id=%s text=%s\n", issued[captchas].id.c_str(),
@@ -90,6 +98,7 @@ int main(int argc, char** argv) {
   bool silent = false;
   bool demo = false;
   int plans = 0;
+  int pulse_ms = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -110,10 +119,12 @@ int main(int argc, char** argv) {
       demo = true;
     } else if (arg == "--plans" && has_value) {
       plans = std::atoi(argv[++i]);
+    } else if (arg == "--pulse-ms" && has_value) {
+      pulse_ms = std::max(0, std::atoi(argv[++i]));
     } else {
       std::fprintf(stderr,
                    "usage: %s [--key K] [--token N] [--gates a,b] [--silent]\n"
-                   "       %s --demo [--plans N] [--key K] [--token N]\n",
+                   "       %s --demo [--plans N] [--key K] [--token N] [--pulse-ms N]\n",
                    argv[0], argv[0]);
       return 2;
     }
@@ -122,7 +133,7 @@ int main(int argc, char** argv) {
   gate.SetHelloReply(hello);
   gate.SetSilent(silent);
   if (demo)
-    return RunDemo(gate, plans);
+    return RunDemo(gate, plans, pulse_ms);
   if (!gate.Start()) {
     std::fprintf(stderr, "cannot listen on loopback\n");
     return 1;

@@ -43,13 +43,13 @@ struct HallRuntimeEnvironment {
   // Makes a game table's channel; null: the shared-memory channel.
   std::function<std::unique_ptr<qvc::IWinIpc>()> make_channel;
   // What the gate client runs on (see qvc::ClientFrameOptions): wall time of the client frame
-  // and the catalogue, the job thread's time and waits, the catalogue's polling waits, and the
-  // network agent. A headless hall gives manual clocks and waiters and a scripted agent; its
-  // manual waiters are opened before Stop, which joins the threads waiting on them.
+  // and the catalogue, the job thread's time and sleeps, the catalogue refresh thread's sleeps
+  // (a null waiter: a real one of that thread's own), and the network agent. A headless hall
+  // gives manual clocks and waiters and a scripted agent.
   platform::Clock* clock = &platform::SystemClock();
   const platform::Clock* job_clock = &platform::SystemClock();
-  platform::Waiter* job_waiter = &platform::SystemWaiter();
-  platform::Waiter* catalogue_waiter = &platform::SystemWaiter();
+  platform::Waiter* job_waiter = nullptr;
+  platform::Waiter* catalogue_waiter = nullptr;
   std::function<IJobAgent*()> make_agent;  // null: the network agent over TCP
 };
 

@@ -73,7 +73,7 @@ ClientFrame::ClientFrame(ClientFrameOptions options)
       dispatch_(session_, send_path_, publisher_, requests_),
       proc_(this),
       network_proc_(std::make_unique<NetworkProc>(this)),
-      pool_(new KJobThread(*options_.job_clock, *options_.job_waiter)) {
+      pool_(new KJobThread(*options_.job_clock, options_.job_waiter)) {
   last_gate_frame_ = options_.clock->WallSeconds();
   dispatch_.RegisterDefaultFactories();
   post_guard_ = std::make_unique<PostGuard>(pool_);

@@ -41,14 +41,16 @@ inline constexpr int64_t kHeartbeatSeconds = 15;
 
 // What the frame runs on. The defaults are the program's: the system clock, a job thread that
 // really waits, and the network agent over the connection manager. A test hands in a manual
-// clock and waiter to step the job thread round by round, and an agent of its own instead of TCP.
+// clock and waiter to let the job thread's time pass by hand, and an agent of its own instead of
+// TCP.
 struct ClientFrameOptions {
   // Wall seconds of the heartbeat and the silence check.
   const platform::Clock* clock = &platform::SystemClock();
-  // The job thread's milliseconds (delayed commands, timer rounds) and its waits between two
-  // polls. A headless test gives both the manual clock and a waiter that moves it.
+  // The job thread's milliseconds (delayed commands, timer rounds) and its sleeps between two
+  // rounds (null: a real waiter of the job thread's own). A headless test gives both the manual
+  // clock and a waiter that moves it.
   const platform::Clock* job_clock = &platform::SystemClock();
-  platform::Waiter* job_waiter = &platform::SystemWaiter();
+  platform::Waiter* job_waiter = nullptr;
   // Makes the network agent (not yet initialised; the frame releases it at Stop). Null:
   // CreateJobAgent.
   std::function<IJobAgent*()> make_agent;

@@ -1,5 +1,5 @@
-// The client frame run headless: a manual clock and waiter step its job thread round by round and
-// a scripted agent plays the gate, so the heartbeat, the silence check and reconnecting are
+// The client frame run headless: a manual clock and waiter let its job thread's time pass by hand
+// and a scripted agent plays the gate, so the heartbeat, the silence check and reconnecting are
 // checked at exact times, without TCP and without waiting.
 #include <gtest/gtest.h>
 
@@ -22,11 +22,13 @@ using testing::ScriptedJobAgent;
 constexpr uint16_t kGate = qv::cmd::kKindGate;
 constexpr uint16_t kPulse = qv::cmd::gate::kPulseReq;
 constexpr uint16_t kHello = qv::cmd::gate::kHelloReq;
+// The clock's time one of Rounds' steps lets pass.
+constexpr uint32_t kRoundMs = 20;
 // Rounds after which the job thread has surely given the frame a timer round (one comes when
-// more than 100 ms of the clock passed since the last; each round is 20 ms).
+// more than 100 ms of the clock passed since the last).
 constexpr int kTimerRoundPolls = 7;
 
-// A frame on a manual clock whose job thread moves only when the test steps it.
+// A frame on a manual clock whose job thread's time passes only when the test lets it.
 class HeadlessFrame {
  public:
   explicit HeadlessFrame(const std::string& client_ini = "[main]\n") {
@@ -47,8 +49,9 @@ class HeadlessFrame {
     frame->Stop();
   }
 
-  // Lets the job thread run `polls` rounds, 20 ms of the clock each.
-  void Rounds(int polls) { waiter_.Step(polls); }
+  // Lets `polls` times 20 ms of the clock pass, with every round of the job thread due meanwhile
+  // (what was posted before runs first).
+  void Rounds(int polls) { waiter_.Pass(static_cast<uint32_t>(polls) * kRoundMs); }
 
   // Starts the frame and opens its first connection: the connect is due 100 ms after the start.
   void StartConnected() {

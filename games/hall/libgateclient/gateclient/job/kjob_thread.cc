@@ -1,10 +1,13 @@
 #include "gateclient/job/kjob_thread.h"
 
+#include <algorithm>
 #include <limits>
 #include <system_error>
 
-KJobThread::KJobThread(const platform::Clock& clock, platform::Waiter& waiter)
-    : clock_(clock), waiter_(waiter) {}
+KJobThread::KJobThread(const platform::Clock& clock, platform::Waiter* waiter)
+    : clock_(clock),
+      own_waiter_(waiter == nullptr ? std::make_unique<platform::SystemWaiter>() : nullptr),
+      waiter_(waiter != nullptr ? *waiter : *own_waiter_) {}
 
 KJobThread::~KJobThread() {
   // Commands still queued were handed to the pool; their references end here.
@@ -30,20 +33,25 @@ uint64_t KJobThread::ElapsedMsLocked() {
 }
 
 void KJobThread::PostCommand(qv::CMD_base* command) {
-  std::lock_guard<std::mutex> lock(queue_mu_);
-  if (command->delay == 0) {
-    immediate_.push_back(command);
-    return;
+  {
+    std::lock_guard<std::mutex> lock(queue_mu_);
+    if (command->delay == 0) {
+      immediate_.push_back(command);
+    } else {
+      const uint64_t posted = ElapsedMsLocked();
+      uint64_t due = posted;
+      if (command->delay > 0) {
+        const auto delay = static_cast<uint64_t>(command->delay);
+        due = delay > std::numeric_limits<uint64_t>::max() - posted
+                  ? std::numeric_limits<uint64_t>::max()
+                  : posted + delay;
+      }
+      timed_.emplace(std::make_pair(due, post_sequence_++), command);
+    }
   }
-  const uint64_t posted = ElapsedMsLocked();
-  uint64_t due = posted;
-  if (command->delay > 0) {
-    const auto delay = static_cast<uint64_t>(command->delay);
-    due = delay > std::numeric_limits<uint64_t>::max() - posted
-              ? std::numeric_limits<uint64_t>::max()
-              : posted + delay;
-  }
-  timed_.emplace(std::make_pair(due, post_sequence_++), command);
+  // After the queue has it: the worker's next look at the queues comes after this wake. A
+  // delayed command may fall due before the worker's current deadline, so it wakes it too.
+  waiter_.Wake();
 }
 
 bool KJobThread::Start(uint32_t /*ignored*/) {
@@ -65,6 +73,7 @@ bool KJobThread::Start(uint32_t /*ignored*/) {
 
 void KJobThread::Stop() {
   stop_.store(true, std::memory_order_release);
+  waiter_.Wake();
 }
 
 void KJobThread::WaitAndDestroy() {
@@ -77,8 +86,6 @@ void KJobThread::WaitAndDestroy() {
 void KJobThread::Run() {
   AttachHandlers();
   while (!stop_.load(std::memory_order_acquire)) {
-    if (!waiter_.WaitMs(kPollMs))
-      continue;  // woken early: no work this round
     uint64_t now;
     {
       std::lock_guard<std::mutex> lock(queue_mu_);
@@ -87,8 +94,21 @@ void KJobThread::Run() {
     DispatchImmediate();
     DispatchDue(now);
     TimerRound(now);
+    if (stop_.load(std::memory_order_acquire))
+      break;
+    waiter_.WaitMs(MsUntilNextRound());
   }
   exited_.store(true, std::memory_order_release);
+}
+
+uint32_t KJobThread::MsUntilNextRound() {
+  std::lock_guard<std::mutex> lock(queue_mu_);
+  const uint64_t now = ElapsedMsLocked();
+  // The timer's next round is the first millisecond more than a period after the last one.
+  uint64_t next = last_tick_ms_ + kTimerPeriodMs + 1;
+  if (!timed_.empty())
+    next = std::min(next, timed_.begin()->first.first);
+  return next <= now ? 0 : static_cast<uint32_t>(next - now);
 }
 
 void KJobThread::AttachHandlers() {

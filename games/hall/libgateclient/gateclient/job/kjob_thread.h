@@ -1,12 +1,18 @@
 // The job thread: the one worker on which the gate client runs all of its protocol logic. Other
-// threads post commands; every 20 ms the worker hands each due command to the handler filed for its
-// kind, releases it, and at most every 100 ms gives every handler a timer round.
+// threads post commands; the worker hands each due command to the handler filed for its kind,
+// releases it, and at most every 100 ms gives every handler a timer round.
+//
+// The worker runs in rounds and sleeps between them until a command is posted (a post wakes it),
+// the earliest delayed command falls due or the next timer round does, whichever comes first. A
+// round takes the time once, runs every immediate command, then every delayed command due by
+// then, then the timer round when it is time.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -17,14 +23,13 @@
 
 class KJobThread final : public IJobProcessPool {
  public:
-  // The worker's poll period: a posted command waits up to one period before it runs.
-  static constexpr uint32_t kPollMs = 20;
   // Timer rounds come when more than this has passed since the previous one.
   static constexpr uint64_t kTimerPeriodMs = 100;
 
-  // `clock` and `waiter` must outlive the pool. Make with `new`; free with WaitAndDestroy.
+  // `clock` and `waiter` must outlive the pool; a null waiter: a real one of the pool's own. The
+  // waiter is the worker's alone (posts wake it). Make with `new`; free with WaitAndDestroy.
   explicit KJobThread(const platform::Clock& clock = platform::SystemClock(),
-                      platform::Waiter& waiter = platform::SystemWaiter());
+                      platform::Waiter* waiter = nullptr);
 
   void RegisterProcess(ICmdProcess* handler, uint16_t kind) override;
   void PostCommand(qv::CMD_base* command) override;
@@ -43,12 +48,16 @@ class KJobThread final : public IJobProcessPool {
   void AttachHandlers();
   // Milliseconds since Start (0 before it). REQUIRES: queue_mu_ held.
   uint64_t ElapsedMsLocked();
+  // How long the worker may sleep after a round: until the earliest delayed command or the next
+  // timer round falls due.
+  uint32_t MsUntilNextRound();
   void DispatchImmediate();
   void DispatchDue(uint64_t now_ms);
   void TimerRound(uint64_t now_ms);
   void Dispatch(qv::CMD_base* command);
 
   const platform::Clock& clock_;
+  std::unique_ptr<platform::Waiter> own_waiter_;  // when none was given
   platform::Waiter& waiter_;
 
   std::mutex queue_mu_;  // guards the two queues and the elapsed-time reading

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gateclient/base/lambda_function.h"
@@ -60,10 +61,11 @@ class TracedCommand : public qv::CMD_base {
   std::atomic<int>* destroyed_;
 };
 
-// One pool on a hand-driven clock whose rounds the test grants one by one.
+// One pool on a hand-driven clock and waiter: posts wake the worker by themselves; time passes
+// only when the test lets it (waiter_.Pass), and each round's time is where the clock stands.
 class JobThreadTest : public ::testing::Test {
  protected:
-  JobThreadTest() : waiter_(&clock_), pool_(new KJobThread(clock_, waiter_)) {}
+  JobThreadTest() : waiter_(&clock_), pool_(new KJobThread(clock_, &waiter_)) {}
   ~JobThreadTest() override { Shutdown(); }
 
   void Shutdown() {
@@ -96,11 +98,8 @@ class JobThreadTest : public ::testing::Test {
     return out;
   }
 
-  // Runs rounds until the elapsed time reaches `ms` (rounds are 20 ms apart).
-  void RunUntil(uint64_t ms) {
-    while (clock_.TickCount() < ms)
-      waiter_.Step();
-  }
+  // Lets time pass until the elapsed time reaches `ms`, with every round due meanwhile.
+  void RunUntil(uint32_t ms) { waiter_.Pass(ms - clock_.TickCount()); }
 
   platform::ManualClock clock_{0};
   platform::ManualWaiter waiter_;
@@ -113,48 +112,66 @@ class JobThreadTest : public ::testing::Test {
   RecordingHandler fallback_{"default", &log_, &mu_};
 };
 
-TEST_F(JobThreadTest, ImmediateCommandsRunFirstInFirstOutInTheNextRound) {
+TEST_F(JobThreadTest, ImmediateCommandsRunFirstInFirstOutAtOnceWithoutWaitingForAPeriod) {
   pool_->RegisterProcess(&client_, 13);
   pool_->PostCommand(Command(13, 1, "a"));
   pool_->PostCommand(Command(13, 2, "b"));
   ASSERT_TRUE(pool_->Start(0));
   EXPECT_FALSE(pool_->Start(0));  // one worker per pool
-  waiter_.Step();
+  waiter_.Settle();
   EXPECT_THAT(TakeLog(), ElementsAre("attach client", "client 13/1 a", "client 13/2 b"));
   EXPECT_EQ(destroyed_.load(), 2);
+  // Then it sleeps until its next timer round, the first millisecond more than 100 ms on.
+  EXPECT_EQ(waiter_.current_wait_ms(), 101u);
 
+  RunUntil(50);
   pool_->PostCommand(Command(13, 3, "c"));
-  EXPECT_THAT(TakeLog(), ElementsAre());  // posting does not wake the worker
-  waiter_.Step();
-  EXPECT_THAT(TakeLog(), ElementsAre("client 13/3 c"));
-  EXPECT_EQ(destroyed_.load(), 3);
+  pool_->PostCommand(Command(13, 4, "d"));
+  waiter_.Settle();  // the post woke it: no time had to pass
+  EXPECT_THAT(TakeLog(), ElementsAre("client 13/3 c", "client 13/4 d"));
+  EXPECT_EQ(destroyed_.load(), 4);
+  EXPECT_EQ(clock_.TickCount(), 50u);
+  EXPECT_EQ(waiter_.rounds_done(), 0u) << "no wait had to run out";
+  EXPECT_EQ(waiter_.current_wait_ms(), 51u) << "back to sleep until the timer round at 101";
 }
 
 TEST_F(JobThreadTest, DelayedCommandsRunInTheFirstRoundAtOrAfterTheirDueTime) {
   pool_->RegisterProcess(&client_, 13);
   ASSERT_TRUE(pool_->Start(0));
   pool_->PostCommand(Command(13, 1, "late", 1000));  // posted at 0 ms
-  RunUntil(940);
-  clock_.Advance(10);  // now 950 ms
+  RunUntil(950);
   pool_->PostCommand(Command(13, 2, "soon", 100));
   EXPECT_THAT(TakeCommandLog(), ElementsAre("attach client"));
 
   std::vector<std::string> seen;
   while (clock_.TickCount() < 1100) {
-    waiter_.Step();
-    for (const std::string& entry : TakeCommandLog()) {
+    waiter_.Pass(1);
+    for (const std::string& entry : TakeCommandLog())
       seen.push_back(std::to_string(clock_.TickCount()) + " " + entry);
-    }
   }
-  // Rounds fall at 970, 990, 1010, 1030, 1050: due 1000 runs at 1010, due 1050 at 1050.
-  EXPECT_THAT(seen, ElementsAre("1010 client 13/1 late", "1050 client 13/2 soon"));
+  // The worker wakes for each due time itself: neither runs a moment late.
+  EXPECT_THAT(seen, ElementsAre("1000 client 13/1 late", "1050 client 13/2 soon"));
   EXPECT_EQ(destroyed_.load(), 2);
+}
+
+TEST_F(JobThreadTest, ADelayedCommandShortensTheSleepItFallsDueWithin) {
+  pool_->RegisterProcess(&client_, 13);
+  ASSERT_TRUE(pool_->Start(0));
+  waiter_.Settle();
+  ASSERT_EQ(waiter_.current_wait_ms(), 101u);
+  RunUntil(30);
+  pool_->PostCommand(Command(13, 1, "due at 40", 10));
+  waiter_.Settle();
+  EXPECT_EQ(waiter_.current_wait_ms(), 10u);
+  RunUntil(40);
+  EXPECT_THAT(TakeCommandLog(), ElementsAre("attach client", "client 13/1 due at 40"));
+  EXPECT_EQ(waiter_.current_wait_ms(), 61u);  // then the timer round at 101 again
 }
 
 TEST_F(JobThreadTest, CommandPostedAgainWhilePendingRunsForEachPost) {
   pool_->RegisterProcess(&client_, 13);
   ASSERT_TRUE(pool_->Start(0));
-  waiter_.Step();
+  waiter_.Settle();
   TakeLog();
 
   qv::CMD_base* twice = Command(13, 5, "again", 100);
@@ -183,7 +200,7 @@ TEST_F(JobThreadTest, CommandWithoutHandlerIsReleasedExactlyOnce) {
   pool_->PostCommand(Command(14, 4, "nobody"));
   pool_->PostCommand(new qv::CMD_LambdaFunction<int*>([](int* n) { ++*n; }, 0, &callbacks));
   ASSERT_TRUE(pool_->Start(0));
-  waiter_.Step();
+  waiter_.Settle();
   EXPECT_THAT(TakeLog(), ElementsAre("attach client"));
   EXPECT_EQ(destroyed_.load(), 1);
   EXPECT_EQ(callbacks, 1);  // a deferred callback runs when the pool releases it
@@ -197,12 +214,12 @@ TEST_F(JobThreadTest, DefaultHandlerTakesUnfiledKindsAndGetsTimerRounds) {
   pool_->PostCommand(Command(18, 2, "h"));
   pool_->PostCommand(Command(0, 1, "z"));
   ASSERT_TRUE(pool_->Start(0));
-  waiter_.Step();
+  waiter_.Settle();
   // The default handler is attached first, the others in ascending kind order.
   EXPECT_THAT(TakeLog(), ElementsAre("attach default", "attach client", "attach match",
                                      "match 14/4 m", "default 18/2 h", "default 0/1 z"));
   RunUntil(140);
-  EXPECT_THAT(TakeLog(), ElementsAre("timer default 140", "timer client 140", "timer match 140"));
+  EXPECT_THAT(TakeLog(), ElementsAre("timer default 101", "timer client 101", "timer match 101"));
 }
 
 TEST_F(JobThreadTest, HandlerFiledUnderTwoKindsIsAttachedAndTimedPerKind) {
@@ -210,17 +227,24 @@ TEST_F(JobThreadTest, HandlerFiledUnderTwoKindsIsAttachedAndTimedPerKind) {
   pool_->RegisterProcess(&client_, 18);
   ASSERT_TRUE(pool_->Start(0));
   RunUntil(140);
-  EXPECT_THAT(TakeLog(), ElementsAre("attach client", "attach client", "timer client 140",
-                                     "timer client 140"));
+  EXPECT_THAT(TakeLog(), ElementsAre("attach client", "attach client", "timer client 101",
+                                     "timer client 101"));
 }
 
 TEST_F(JobThreadTest, TimerSkipsTheFirstRoundThenFiresMoreThan100MsApart) {
   pool_->RegisterProcess(&client_, 13);
   ASSERT_TRUE(pool_->Start(0));
+  RunUntil(150);
+  // Rounds that commands bring in between neither fire the timer nor move its rounds.
+  pool_->PostCommand(Command(13, 1, "between"));
+  waiter_.Settle();
+  RunUntil(210);
+  pool_->PostCommand(Command(13, 2, "after", 5));
   RunUntil(400);
-  // The first round (20 ms) only records; 120 ms later is the first gap above 100 ms.
-  EXPECT_THAT(TakeLog(), ElementsAre("attach client", "timer client 140", "timer client 260",
-                                     "timer client 380"));
+  // The first round (at the start) only records; 101 ms later is the first gap above 100 ms.
+  EXPECT_THAT(TakeLog(), ElementsAre("attach client", "timer client 101", "client 13/1 between",
+                                     "timer client 202", "client 13/2 after", "timer client 303"));
+  EXPECT_EQ(waiter_.rounds_done(), 4u) << "the worker slept through to each due time";
 }
 
 TEST_F(JobThreadTest, ElapsedTimeSurvivesTheTickCounterWrapping) {
@@ -228,20 +252,34 @@ TEST_F(JobThreadTest, ElapsedTimeSurvivesTheTickCounterWrapping) {
   pool_->RegisterProcess(&client_, 13);
   ASSERT_TRUE(pool_->Start(0));
   pool_->PostCommand(Command(13, 1, "wrapped", 50));
-  waiter_.Step(2);  // 40 ms elapsed
+  waiter_.Pass(40);
   EXPECT_THAT(TakeLog(), ElementsAre("attach client"));
-  waiter_.Step();  // 60 ms elapsed, the tick has gone past 2^32
+  waiter_.Pass(20);  // the tick has gone past 2^32
   EXPECT_THAT(TakeLog(), ElementsAre("client 13/1 wrapped"));
-  waiter_.Step(4);
-  EXPECT_THAT(TakeLog(), ElementsAre("timer client 140"));
+  waiter_.Pass(80);
+  EXPECT_THAT(TakeLog(), ElementsAre("timer client 101"));
+}
+
+TEST_F(JobThreadTest, StopEndsASleepingWorkerWithoutWaitingForItsDeadline) {
+  pool_->RegisterProcess(&client_, 13);
+  ASSERT_TRUE(pool_->Start(0));
+  waiter_.Settle();
+  pool_->Stop();
+  pool_->WaitAndDestroy();  // joins: would hang if Stop did not wake the worker
+  pool_ = nullptr;
+  EXPECT_EQ(waiter_.rounds_done(), 0u);
+  EXPECT_EQ(clock_.TickCount(), 0u);
 }
 
 TEST_F(JobThreadTest, DestroyingThePoolReleasesEveryQueuedCommand) {
   pool_->RegisterProcess(&client_, 13);
   ASSERT_TRUE(pool_->Start(0));
-  waiter_.Step();
-  pool_->PostCommand(Command(13, 1, "never", 0));
   pool_->PostCommand(Command(13, 2, "later", 60'000));
+  waiter_.Settle();
+  pool_->Stop();
+  while (!pool_->exited())
+    std::this_thread::yield();
+  pool_->PostCommand(Command(13, 1, "never", 0));  // the worker has ended: stays queued
   Shutdown();
   EXPECT_THAT(TakeLog(), ElementsAre("attach client"));
   EXPECT_EQ(destroyed_.load(), 2);

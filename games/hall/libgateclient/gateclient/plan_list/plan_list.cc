@@ -22,7 +22,8 @@ PlanList::PlanList(PlanListHost* host, PlanListSettings settings, platform::Cloc
     : host_(host),
       settings_(settings),
       clock_(clock),
-      waiter_(waiter),
+      own_waiter_(waiter == nullptr ? std::make_unique<platform::SystemWaiter>() : nullptr),
+      waiter_(waiter != nullptr ? waiter : own_waiter_.get()),
       special_lists_(kSpecialListCount) {}
 
 PlanList::~PlanList() {
@@ -47,8 +48,11 @@ void PlanList::StartRefreshThread() {
 }
 
 void PlanList::RequestStop() {
-  std::lock_guard<std::mutex> lock(thread_mu_);
-  stop_requested_ = true;
+  {
+    std::lock_guard<std::mutex> lock(thread_mu_);
+    stop_requested_ = true;
+  }
+  waiter_->Wake();
 }
 
 void PlanList::StopAndJoin() {
@@ -59,6 +63,7 @@ void PlanList::StopAndJoin() {
     stop_requested_ = true;
     finished = std::move(thread_);
   }
+  waiter_->Wake();
   if (finished.joinable())
     finished.join();
 }
@@ -69,6 +74,7 @@ bool PlanList::running() const {
 }
 
 void PlanList::RefreshLoop() {
+  int64_t last_pass_ms = clock_->WallMilliseconds();  // the first pass comes a tick after the start
   for (;;) {
     {
       // The decision to end is taken under the flag lock so that a start racing it either
@@ -79,14 +85,51 @@ void PlanList::RefreshLoop() {
         return;
       }
     }
-    if (!waiter_->WaitMs(kRefreshTickMs)) {
-      std::lock_guard<std::mutex> lock(thread_mu_);
-      running_ = false;
-      return;
+    // Woken early (a stop, or a reply that brought a request forward): look again.
+    const bool due = waiter_->WaitMs(MsUntilNextPass(last_pass_ms));
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      sleeping_until_ms_.reset();
     }
+    if (!due)
+      continue;
+    last_pass_ms = clock_->WallMilliseconds();
     RequestAllGroups();
     RefreshPlans(false);
   }
+}
+
+uint32_t PlanList::MsUntilNextPass(int64_t last_pass_ms) {
+  std::lock_guard<std::mutex> lock(mu_);
+  const int64_t now = clock_->WallMilliseconds();
+  const int64_t until = std::max(NextRequestDueMsLocked(), last_pass_ms + kRefreshTickMs);
+  // Set under the lock with the due time it was taken from, so a reply after this sees it.
+  sleeping_until_ms_ = until;
+  if (until <= now)
+    return 0;
+  return static_cast<uint32_t>(std::min<int64_t>(until - now, platform::Waiter::kForever - 1));
+}
+
+int64_t PlanList::NextRequestDueMsLocked() const {
+  const int64_t now_ms = clock_->WallMilliseconds();
+  const uint32_t now = static_cast<uint32_t>(now_ms / 1000);
+  // Seconds until `now - last >= period` holds, by the same unsigned difference the requests use.
+  auto seconds_left = [now](uint32_t last, uint32_t period) -> uint32_t {
+    const uint32_t passed = now - last;
+    return passed >= period ? 0 : period - passed;
+  };
+  uint32_t left = seconds_left(last_plan_refresh_s_, settings_.refresh_interval_s);
+  if (held_version_ == 0 || newest_version_ > held_version_)
+    left = std::min(left, seconds_left(last_group_request_s_, kGroupRequestPeriodS));
+  if (left == 0)
+    return now_ms;
+  // The first millisecond of the second in which it falls due.
+  return (now_ms / 1000 + left) * 1000;
+}
+
+void PlanList::WakeIfDueEarlierLocked() {
+  if (sleeping_until_ms_.has_value() && NextRequestDueMsLocked() < *sleeping_until_ms_)
+    waiter_->Wake();
 }
 
 uint32_t PlanList::NowSeconds() const {
@@ -170,6 +213,13 @@ void PlanList::RequestPlansLocked(uint32_t group_id, uint32_t list_id, Outbox& o
 // Replies
 
 bool PlanList::CheckVersionLocked(uint32_t version, bool is_group_reply) {
+  const bool accepted = AcceptVersionLocked(version, is_group_reply);
+  // A newer version, or the reset it brings, makes the group request due sooner.
+  WakeIfDueEarlierLocked();
+  return accepted;
+}
+
+bool PlanList::AcceptVersionLocked(uint32_t version, bool is_group_reply) {
   // A late reply of an older version must not hide the newest one seen.
   newest_version_ = std::max(newest_version_, version);
   if (held_version_ == 0) {

@@ -1,11 +1,18 @@
 // The hall's copy of the match catalogue: the groups of the configured page, the lists of each
 // group, the plans of each list, the quick-start and recommended lists, the start points of the
-// plans on display and the user's own sign-ups. A refresh thread polls the gate; the replies are
-// applied on the job thread; the windows read through copies or a scoped view. A plan is held as
-// the bytes of its description: a reader parses its own copy (PlanEntry::info).
+// plans on display and the user's own sign-ups. A refresh thread asks the gate again when a
+// request falls due; the replies are applied on the job thread; the windows read through copies
+// or a scoped view. A plan is held as the bytes of its description: a reader parses its own copy
+// (PlanEntry::info).
 //
-// Lock order: the catalogue mutex is taken before the host's trace and log (which only queue);
-// requests to the gate are sent after the mutex is released, so the send path never nests in it.
+// The refresh thread sleeps until the next request falls due (the group request every 10 s until
+// a reply is accepted, the refresh of the plans on display every refresh interval), never less
+// than kRefreshTickMs after its previous pass. A reply that makes a request due earlier (a newer
+// version seen) wakes it, as does a stop request.
+//
+// Lock order: the catalogue mutex is taken before the host's trace and log (which only queue) and
+// before the waiter's own lock (a wake); requests to the gate are sent after the mutex is
+// released, so the send path never nests in it.
 #pragma once
 
 #include <cstdint>
@@ -40,13 +47,15 @@ class PlanList {
   static constexpr uint32_t kQuickStartListId = 1;
   static constexpr uint32_t kRecommendedListId = 2;
   static constexpr uint32_t kGroupRequestPeriodS = 10;
+  // The shortest time between two passes of the refresh thread.
   static constexpr uint32_t kRefreshTickMs = 50;
   // Routing of the catalogue's requests.
   static constexpr uint32_t kCatalogueAppType = 10;
   static constexpr uint32_t kDisplayAppType = 5;
   static constexpr uint32_t kCatalogueAppId = 2;
 
-  // `host`, `clock` and `waiter` must outlive the catalogue.
+  // `host`, `clock` and `waiter` must outlive the catalogue; a null waiter: a real one of the
+  // catalogue's own. The waiter is the refresh thread's alone.
   PlanList(PlanListHost* host, PlanListSettings settings, platform::Clock* clock,
            platform::Waiter* waiter);
   // Stops the refresh thread and joins it.
@@ -59,10 +68,9 @@ class PlanList {
   // Starts the refresh thread unless it runs; a pending stop request is withdrawn either way, so
   // a login after a logout resumes refreshing.
   void StartRefreshThread();
-  // The loop ends at its next check.
+  // The loop ends at its next check; a sleeping thread is woken for it.
   void RequestStop();
   // Requests the stop and waits for the thread to end; no thread starts afterwards.
-  // REQUIRES: its waiter lets it finish.
   void StopAndJoin();
   bool running() const;
 
@@ -123,9 +131,18 @@ class PlanList {
   using Outbox = std::vector<Request>;
 
   void RefreshLoop();
+  // How long the refresh thread sleeps after a pass at `last_pass_ms` (wall milliseconds).
+  uint32_t MsUntilNextPass(int64_t last_pass_ms);
   uint32_t NowSeconds() const;
+  // Wall milliseconds at which RequestAllGroups or RefreshPlans (not forced) next has something to
+  // send; now or earlier when one would send now. REQUIRES mu_ held.
+  int64_t NextRequestDueMsLocked() const;
+  // Wakes the refresh thread when a request is now due before the end of its sleep.
+  // REQUIRES mu_ held.
+  void WakeIfDueEarlierLocked();
   // Each *Locked member REQUIRES mu_ held.
   bool CheckVersionLocked(uint32_t version, bool is_group_reply);
+  bool AcceptVersionLocked(uint32_t version, bool is_group_reply);
   void RefreshPlansLocked(bool force, Outbox& out);
   void RequestPlansLocked(uint32_t group_id, uint32_t list_id, Outbox& out);
   void RequestSpecialListsLocked(Outbox& out);
@@ -139,9 +156,12 @@ class PlanList {
   PlanListHost* const host_;
   const PlanListSettings settings_;
   platform::Clock* const clock_;
+  std::unique_ptr<platform::Waiter> own_waiter_;  // when none was given
   platform::Waiter* const waiter_;
 
   mutable std::mutex mu_;  // guards everything below
+  // Wall milliseconds at which the refresh thread's sleep ends; none while it is not asleep.
+  std::optional<int64_t> sleeping_until_ms_;
   uint32_t last_plan_refresh_s_ = 0;
   uint32_t last_group_request_s_ = 0;
   std::map<uint32_t, uint64_t> signed_up_;  // plan id -> match id

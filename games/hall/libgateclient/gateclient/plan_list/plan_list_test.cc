@@ -586,24 +586,100 @@ TEST_F(PlanListTest, OwnSignUpsAreReplacedAndALaterEntryWins) {
 TEST_F(PlanListTest, RefreshThreadStartsOnceResumesAfterAStopAndIsJoined) {
   list_.StartRefreshThread();
   list_.StartRefreshThread();  // a second AuthInfo: still one thread
-  waiter_.Step();
-  // First tick: the group request and the recommended list.
+  waiter_.Pass(PlanList::kRefreshTickMs);
+  // First pass: the group request and the recommended list.
   EXPECT_EQ(Subids(host_.Take()), (std::vector<uint16_t>{hc::IDAllGroupReq, hc::IDAllPlanReq}));
-  waiter_.Step();
+  waiter_.Pass(PlanList::kRefreshTickMs);
   EXPECT_TRUE(host_.Take().empty());
-  EXPECT_EQ(waiter_.rounds_done(), 2u);
+  EXPECT_EQ(waiter_.rounds_done(), 1u) << "no pass without a request due";
 
   list_.RequestStop();
   list_.StartRefreshThread();  // the next login withdraws the stop
-  waiter_.Step(200);           // 10 s of ticks
+  waiter_.Pass(10'000);
   EXPECT_EQ(Subids(host_.Take()), std::vector<uint16_t>{hc::IDAllGroupReq});
   EXPECT_TRUE(list_.running());
 
-  waiter_.Open();
-  list_.StopAndJoin();
+  const uint32_t before = clock_.TickCount();
+  list_.StopAndJoin();  // wakes the sleeping thread: no time has to pass
   EXPECT_FALSE(list_.running());
+  EXPECT_EQ(clock_.TickCount(), before);
   list_.StartRefreshThread();
   EXPECT_FALSE(list_.running()) << "no thread starts after the shutdown";
+}
+
+// The refresh thread's passes over a minute with nothing answered, for two refresh intervals: it
+// wakes exactly when the group request (every 10 s) or the refresh of the plans falls due, and
+// at no other time.
+TEST(PlanListRefreshTimingTest, TheThreadWakesOnlyWhenARequestFallsDue) {
+  struct Case {
+    uint32_t refresh_interval_s;
+    std::vector<std::string> passes;  // "ms since the start: g (groups) p (plans)"
+  };
+  const Case cases[] = {
+      {30, {"50 gp", "10000 g", "20000 g", "30000 gp", "40000 g", "50000 g", "60000 gp"}},
+      {4,
+       {"50 gp", "4000 p", "8000 p", "10000 g", "12000 p", "16000 p", "20000 gp", "24000 p",
+        "28000 p", "30000 g", "32000 p", "36000 p", "40000 gp", "44000 p", "48000 p", "50000 g",
+        "52000 p", "56000 p", "60000 gp"}},
+      // No interval: the plans are asked for at every pass, and passes are a tick apart.
+      {0, {"50 gp", "100 p", "150 p", "200 p"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("interval " + std::to_string(c.refresh_interval_s));
+    platform::ManualClock clock;
+    platform::ManualWaiter waiter(&clock);
+    RecordingHost host;
+    PlanListSettings settings;
+    settings.refresh_interval_s = c.refresh_interval_s;
+    PlanList list(&host, settings, &clock, &waiter);
+    list.StartRefreshThread();
+    const uint32_t start = clock.TickCount();
+    const uint32_t span = c.refresh_interval_s == 0 ? 200 : 61'000;
+    std::vector<std::string> passes;
+    while (clock.TickCount() - start < span) {
+      waiter.Pass(10);
+      std::string pass;
+      for (const Sent& sent : host.Take())
+        pass += sent.subid == hc::IDAllGroupReq ? "g" : sent.subid == hc::IDAllPlanReq ? "p" : "?";
+      if (!pass.empty())
+        passes.push_back(std::to_string(clock.TickCount() - start) + " " + pass);
+    }
+    EXPECT_EQ(passes, c.passes);
+    EXPECT_EQ(waiter.rounds_done(), c.passes.size());
+    list.StopAndJoin();
+  }
+}
+
+TEST_F(PlanListTest, ANewerVersionWakesTheSleepingThreadToAskForTheGroupsAtOnce) {
+  list_.StartRefreshThread();
+  waiter_.Pass(PlanList::kRefreshTickMs);
+  host_.Take();
+  list_.OnAllGroupRsp(Groups(5, {{1, 0}}));
+  host_.Take();
+  waiter_.Pass(12'000);
+  EXPECT_TRUE(host_.Take().empty());
+  // The held version is the newest: since its look at 10 s the thread sleeps until the plans'
+  // refresh at 30 s.
+  EXPECT_EQ(waiter_.current_wait_ms(), 20'000u);
+
+  const uint32_t before = clock_.TickCount();
+  const uint64_t wakes = waiter_.wakes_done();
+  hc::PlanAllStartPoint newer;
+  newer.set_ver_code(7);
+  newer.set_group_id(1);
+  list_.OnPlanAllStartPoint(newer);  // refused; the catalogue starts again from the groups
+  waiter_.Settle();
+  std::vector<Sent> sent = host_.Take();
+  ASSERT_EQ(Subids(sent), (std::vector<uint16_t>{hc::IDAllGroupReq, hc::IDAllPlanReq}));
+  EXPECT_EQ(As<hc::AllGroupReq>(sent[0]).ver_code(), 7u);
+  EXPECT_EQ(clock_.TickCount(), before) << "the reply woke the thread: no time had to pass";
+  EXPECT_EQ(waiter_.wakes_done(), wakes + 1);
+
+  // An older reply brings nothing forward and leaves the thread asleep.
+  list_.OnAllPlanRsp(Plans(3, 1, 100, {}));
+  waiter_.Settle();
+  EXPECT_EQ(waiter_.wakes_done(), wakes + 1);
+  EXPECT_TRUE(host_.Take().empty());
 }
 
 }  // namespace

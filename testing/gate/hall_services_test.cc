@@ -43,25 +43,12 @@ class HallServicesTest : public ServicesTest<HallServices, RawHall> {
   }
 };
 
-qv::client::LoginReq LoginOf(const std::string& account, const std::string& digest,
-                             uint32_t token) {
-  qv::client::LoginReq login;
-  login.set_game_kind(502);
-  login.set_action_type(qv::client::LoginReq::ByAccount);
-  login.set_client_os(qv::types::PC);
-  login.set_build_no(0);
-  login.set_market_id(0);
-  login.set_login_account(account);
-  login.set_login_password(digest);
-  login.set_logon_token(token);
-  return login;
-}
-
 TEST_F(HallServicesTest, LoginGetsTheScriptedResultAndAuthInfoOnlyOnSuccess) {
   for (int result : {3, 1, 0}) {
     services_.SetLoginResult(result);
     qv::client::LoginRsp reply;
-    ASSERT_TRUE(reply.ParseFromString(Exchange(13, 1, LoginOf("alice", "digest", 9), 2).data()));
+    ASSERT_TRUE(
+        reply.ParseFromString(Exchange(13, 1, LoginRequest(502, "alice", "digest", 9), 2).data()));
     EXPECT_EQ(reply.login_result(), result);
     EXPECT_EQ(reply.has_base_info_buff(), result == 0);
   }
@@ -103,7 +90,7 @@ TEST_F(HallServicesTest, KnownAccountsAreCheckedByTheirPasswordDigest) {
     SCOPED_TRACE(std::string(c.account) + " " + std::to_string(c.token));
     services_.SetLoginResult(c.scripted);
     qv::client::LoginRsp reply;
-    ASSERT_TRUE(Ask(13, 1, LoginOf(c.account, c.digest, c.token), &reply));
+    ASSERT_TRUE(Ask(13, 1, LoginRequest(502, c.account, c.digest, c.token), &reply));
     EXPECT_EQ(reply.login_result(), c.result);
     EXPECT_EQ(reply.has_login_info(), c.info);
     if (c.result != 0)

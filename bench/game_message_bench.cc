@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/fd_io.h"
 #include "bench/interleaved_main.h"
 #include "gate/gate.pb.h"
 #include "gateclient/command/typed_commands.h"
@@ -46,6 +47,9 @@
 
 namespace {
 
+using bench::ReadFull;
+using bench::WriteFull;
+
 constexpr const char kEnvSocket[] = "TARVIX_BENCH_GAME_SOCKET";
 constexpr uint16_t kGameKind = 502;
 // Match commands of the bench: answered, or answered with a flood of kFloodMessages.
@@ -57,28 +61,6 @@ constexpr size_t kAnswerBytes = 32;   // the game's answer
 constexpr int kFloodMessages = 20'000;
 constexpr int kBoundedFloodMessages = 2'000;  // at the bound's 1,000 a second
 constexpr auto kPace = std::chrono::milliseconds(2);
-
-bool ReadFull(int fd, char* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = read(fd, p, n);
-    if (r <= 0)
-      return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
-bool WriteFull(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = write(fd, p, n);
-    if (r <= 0)
-      return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
 
 // Socket messages: u32 length, then the bytes; the first byte says echo ('e'), answer on the relay
 // socket ('r') or flood ('f').

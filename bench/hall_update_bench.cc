@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/product_files.h"
 #include "games/hall/app/update_flow.h"
 #include "platform/file_system.h"
 #include "platform/file_tree.h"
@@ -37,21 +38,15 @@
 
 namespace {
 
+using bench::FilePath;
+using bench::ListLine;
+using bench::PutSynced;
+using bench::ToDisk;
+
 constexpr int kFiles = 200;
 constexpr int64_t kProductBytes = int64_t{256} << 20;
 constexpr int64_t kFileBytes = kProductBytes / kFiles;
 constexpr int64_t kListTime = 1'650'000'000;
-
-std::string FilePath(int i) {
-  char name[64];
-  std::snprintf(name, sizeof(name), "data\\part%02d\\file%04d.bin", i % 10, i);
-  return name;
-}
-
-std::string ToDisk(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
 
 void RunProgram(const std::string& program, const std::vector<std::string>& args) {
   platform::LaunchOptions launch;
@@ -62,17 +57,6 @@ void RunProgram(const std::string& program, const std::vector<std::string>& args
   platform::ExitStatus status;
   if (process != nullptr)
     process->Wait(600'000, &status);
-}
-
-// Written through to disk, so that no contender competes with the write-back of the product.
-void PutSynced(const std::string& path, const std::string& contents) {
-  platform::FileSystem& fs = platform::RealFileSystem();
-  fs.MakeDirectories(platform::DirName(path));
-  int error = 0;
-  auto file = fs.CreateFile(path, &error);
-  if (file != nullptr && file->Append(contents))
-    file->Close(true);
-  fs.SetModifiedTime(path, 1'600'000'000);
 }
 
 struct Product {
@@ -87,8 +71,7 @@ struct Product {
     for (int i = 0; i < kFiles; ++i) {
       contents[0] = static_cast<char>(i);
       PutSynced(root.Sub("Tarvix/" + ToDisk(FilePath(i))), contents);
-      list += "<file path=\"" + FilePath(i) + "\" size=\"" + std::to_string(kFileBytes) +
-              "\" ftime=\"1600000000\" />\n";
+      list += ListLine(i, kFileBytes);
     }
     list += "</checklist>\n";
     testing_common::PutFile(root.path(), "Tarvix/update.cl", list, kListTime);

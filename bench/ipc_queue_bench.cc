@@ -13,10 +13,14 @@
 #include <string>
 #include <thread>
 
+#include "bench/fd_io.h"
 #include "bench/interleaved_main.h"
 #include "gateclient/ipc/cxqueue.h"
 
 namespace {
+
+using bench::ReadFull;
+using bench::WriteFull;
 
 // Bytes per iteration, so that every size moves the same amount.
 constexpr size_t kBatchBytes = 4 << 20;
@@ -100,28 +104,6 @@ void BM_BlockQueue(benchmark::State& state) {
   waitpid(child, nullptr, 0);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * count * size));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
-}
-
-bool ReadFull(int fd, char* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = read(fd, p, n);
-    if (r <= 0)
-      return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
-bool WriteFull(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t r = write(fd, p, n);
-    if (r <= 0)
-      return false;
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-  return true;
 }
 
 // The same messages over a stream socketpair, each with a 4-byte length in front, as a stream

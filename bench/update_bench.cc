@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/interleaved_main.h"
+#include "bench/product_files.h"
 #include "games/hall/update/check_list.h"
 #include "games/hall/update/list_diff.h"
 #include "games/hall/update/update_engine.h"
@@ -28,6 +29,11 @@
 #include "testing/update_server/nginx_server.h"
 
 namespace {
+
+using bench::FilePath;
+using bench::ListLine;
+using bench::PutSynced;
+using bench::ToDisk;
 
 constexpr int kListEntries = 100'000;
 
@@ -45,20 +51,6 @@ constexpr ProductShape kShapes[] = {
 const char* kPlaces[] = {"", "/dev/shm"};
 const char* kPlaceNames[] = {"ext4", "tmpfs"};
 
-std::string FilePath(int i) {
-  char name[64];
-  std::snprintf(name, sizeof(name), "data\\part%02d\\file%04d.bin", i % 10, i);
-  return name;
-}
-
-std::string ToDisk(std::string path) {
-  for (char& c : path) {
-    if (c == '\\')
-      c = '/';
-  }
-  return path;
-}
-
 // The contents of file i: pseudo-random bytes, the first one naming the file.
 std::string Contents(int64_t bytes, int i) {
   std::string contents(static_cast<size_t>(bytes), '\0');
@@ -70,17 +62,6 @@ std::string Contents(int64_t bytes, int i) {
   contents[0] = static_cast<char>(i);
   contents[contents.size() - 1] = static_cast<char>(i >> 8);
   return contents;
-}
-
-// Written through to disk, so that neither contender competes with the write-back of the product.
-void PutSynced(const std::string& path, const std::string& contents) {
-  platform::FileSystem& fs = platform::RealFileSystem();
-  fs.MakeDirectories(platform::DirName(path));
-  int error = 0;
-  auto file = fs.CreateFile(path, &error);
-  if (file != nullptr && file->Append(contents))
-    file->Close(true);
-  fs.SetModifiedTime(path, 1'600'000'000);
 }
 
 // Waits until everything written to the file system of `folder` is on the disk.
@@ -98,8 +79,7 @@ struct Product {
     std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<checklist>\n";
     for (int i = 0; i < shape.files; ++i) {
       PutSynced(root.path() + "/p/" + ToDisk(FilePath(i)), Contents(shape.file_bytes, i));
-      list += "<file path=\"" + FilePath(i) + "\" size=\"" + std::to_string(shape.file_bytes) +
-              "\" ftime=\"1600000000\" />\n";
+      list += ListLine(i, shape.file_bytes);
     }
     list += "</checklist>\n";
     testing_common::PutFile(root.path(), "p/update.cl", list, 1'650'000'000);
@@ -148,18 +128,39 @@ std::unique_ptr<testing_common::TempFolder> WorkFolder(int place, const char* pr
   return folder;
 }
 
-void Label(benchmark::State& state) {
+// The work folder of a fetch run in the place under test, the run labelled with its product and
+// place; empty, and the run skipped, when nginx did not start or the place is missing.
+std::unique_ptr<testing_common::TempFolder> FetchFolder(benchmark::State& state,
+                                                        const Product& product,
+                                                        const char* prefix) {
   state.SetLabel(std::string(kShapes[state.range(0)].name) + " on " + kPlaceNames[state.range(1)]);
+  auto work = WorkFolder(static_cast<int>(state.range(1)), prefix);
+  if (product.nginx == nullptr || work == nullptr || work->path().empty()) {
+    state.SkipWithError("nginx did not start, or no such place");
+    return nullptr;
+  }
+  return work;
+}
+
+// Checks, outside the timing, that a run left every file of the product whole in the cache; false,
+// and the run ended with the error, when it did not.
+bool FetchedWhole(benchmark::State& state, const Product& product,
+                  const testing_common::TempFolder& work) {
+  state.PauseTiming();
+  const std::string wrong = product.Check(work.Sub("cache"), ".cache");
+  if (!wrong.empty()) {
+    state.SkipWithError(wrong.c_str());
+    return false;
+  }
+  state.ResumeTiming();
+  return true;
 }
 
 void BM_EngineFetch(benchmark::State& state) {
-  Label(state);
   Product& product = TheProduct(static_cast<int>(state.range(0)));
-  auto work = WorkFolder(static_cast<int>(state.range(1)), "update-bench-engine");
-  if (product.nginx == nullptr || work == nullptr || work->path().empty()) {
-    state.SkipWithError("nginx did not start, or no such place");
+  auto work = FetchFolder(state, product, "update-bench-engine");
+  if (work == nullptr)
     return;
-  }
   for (auto _ : state) {
     state.PauseTiming();
     platform::RemoveTree(work->Sub("cache"));
@@ -176,25 +177,17 @@ void BM_EngineFetch(benchmark::State& state) {
       state.SkipWithError("the update run failed");
       return;
     }
-    state.PauseTiming();
-    const std::string wrong = product.Check(work->Sub("cache"), ".cache");
-    if (!wrong.empty()) {
-      state.SkipWithError(wrong.c_str());
+    if (!FetchedWhole(state, product, *work))
       return;
-    }
-    state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * product.bytes());
 }
 
 void BM_CurlToolFetch(benchmark::State& state) {
-  Label(state);
   Product& product = TheProduct(static_cast<int>(state.range(0)));
-  auto work = WorkFolder(static_cast<int>(state.range(1)), "update-bench-curl");
-  if (product.nginx == nullptr || work == nullptr || work->path().empty()) {
-    state.SkipWithError("nginx did not start, or no such place");
+  auto work = FetchFolder(state, product, "update-bench-curl");
+  if (work == nullptr)
     return;
-  }
   platform::LaunchOptions launch;
   launch.program = "/usr/bin/curl";
   launch.args = {"--silent", "--fail", "--create-dirs"};
@@ -219,13 +212,8 @@ void BM_CurlToolFetch(benchmark::State& state) {
       state.SkipWithError("curl failed");
       return;
     }
-    state.PauseTiming();
-    const std::string wrong = product.Check(work->Sub("cache"), ".cache");
-    if (!wrong.empty()) {
-      state.SkipWithError(wrong.c_str());
+    if (!FetchedWhole(state, product, *work))
       return;
-    }
-    state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * product.bytes());
 }

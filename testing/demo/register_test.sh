@@ -20,49 +20,17 @@ src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 shots=${3:-$build/register_shots}
 
-if [ -z "${REGISTER_ISOLATED:-}" ] && [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null &&
-   command -v ip >/dev/null && unshare -n true 2>/dev/null; then
-  export REGISTER_ISOLATED=1
-  exec unshare -n bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
-fi
-
-for tool in xdotool xprop import convert Xvfb nginx curl; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup --deps)"; exit 1; }
-done
-
-tmp=$(mktemp -d /tmp/register.XXXXXX)
-folder="$tmp/程序 大厅"
-work="$tmp/run"
-mkdir -p "$shots" "$tmp/config" "$tmp/runtime"
-rm -f "$shots"/*.png
-chmod 700 "$tmp/runtime"
-export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime" HOME="$tmp"
+source "$src/testing/demo/prelude.sh"
+isolate_network REGISTER_ISOLATED "$@"
+require_tools xdotool xprop import convert Xvfb nginx curl
+clear_shots
+make_home register
 export TARVIX_LOG_LEVEL=1
-export LANG=C.UTF-8
-unset DISPLAY
-
-run_pid=
-cleanup() {
-  if [ -n "$run_pid" ] && kill -0 "$run_pid" 2>/dev/null; then
-    kill "$run_pid" 2>/dev/null || true
-    wait "$run_pid" 2>/dev/null || true
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-step=0
-fail() {
-  echo "FAIL: $*"
-  shot "failure" || true
-  for f in "$work/hall.log" "$work/gate.log" "$tmp/run.out"; do
-    [ -f "$f" ] && { echo "--- $f"; grep -v '>>>>\|^,appid' "$f" | tail -25; }
-  done
+fail_logs=("$work/hall.log" "$work/gate.log" "$tmp/run.out")
+failure_details() {
   echo "--- windows"; windows_of tarvix || true
   echo "--- focus"; xq xdotool getwindowfocus 2>&1 || true
-  exit 1
 }
-source "$src/testing/demo/x_session.sh"
 
 # A picture of one dialog: the screen inside its rectangle.
 shot_window() {
@@ -88,18 +56,8 @@ captcha_drawn() { local n; n=$(colours_at "$@") && [ -n "$n" ] && [ "$n" -gt 60 
 no_window() { ! find_window tarvix "$1" "$2"; }
 
 # --- the hall starts as the README starts it, on a display without a window manager
-bash "$src/scripts/run" --xvfb --no-build --build "$build" --folder "$folder" --work "$work" \
-  >"$tmp/run.out" 2>&1 &
-run_pid=$!
-wait_for 60 grep -qs '[0-9]' "$work/xvfb.display" || fail "no virtual display"
-export DISPLAY=":$(tr -dc 0-9 < "$work/xvfb.display")"
-wait_for 60 has_line "$tmp/run.out" "account" || fail "the servers did not start"
-
-wait_for 60 find_window tarvix "休闲游zeb" 600x800 || fail "no main window"
-main=$win main_x=$win_x main_y=$win_y
-wait_for 60 find_window tarvix "" 440x370 || fail "no login dialog"
-login=$win login_x=$win_x login_y=$win_y
-wait_for 30 pixel_is $((login_x + 261)) $((login_y + 294)) orange || fail "the login dialog is not drawn"
+start_hall_run
+wait_login
 owned_by "$login" "$main" "the login dialog" "the main window"
 wait_for 10 has_focus "$login" || fail "the login dialog does not have the keyboard"
 shot login
@@ -177,15 +135,5 @@ wait_for 30 no_window "" 440x370 || fail "the login dialog did not close"
 shot logged-in
 
 # --- the hall closed with its close button and the confirmation; everything it started ends
-click $((main_x + 579)) $((main_y + 18))
-wait_for 30 find_window tarvix "" 360x190 || fail "no confirmation"
-confirm_x=$win_x confirm_y=$win_y
-wait_for 30 pixel_is $((confirm_x + 123)) $((confirm_y + 160)) blue || fail "the confirmation is not drawn"
-click $((confirm_x + 123)) $((confirm_y + 160))
-wait_for 60 bash -c "! kill -0 $run_pid 2>/dev/null" || fail "scripts/run did not end with the hall"
-status=0
-wait "$run_pid" || status=$?
-run_pid=
-[ "$status" -eq 0 ] || fail "scripts/run ended with $status"
-has_line "$tmp/run.out" "the hall has ended (0)" || fail "the hall did not end normally"
+close_hall
 echo "register: every step passed; screenshots in $shots"

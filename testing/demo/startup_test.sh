@@ -22,20 +22,10 @@ cases=("$@")
 # One folder per run of the script: ctest runs the cases side by side.
 shots=$build/startup_shots/$(IFS=-; echo "${cases[*]}")
 
-if [ -z "${STARTUP_ISOLATED:-}" ] && [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null &&
-   command -v ip >/dev/null && unshare -n true 2>/dev/null; then
-  export STARTUP_ISOLATED=1
-  exec unshare -n bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$src" "$build" "${cases[@]}"
-fi
-
-source "$src/testing/demo/x_session.sh"
-mkdir -p "$shots"
-rm -f "$shots"/*.png
-step=0
-tmp=
-servers=
-export LANG=C.UTF-8 TARVIX_LOG_LEVEL=2
-unset DISPLAY
+source "$src/testing/demo/prelude.sh"
+isolate_network STARTUP_ISOLATED "$src" "$build" "${cases[@]}"
+clear_shots
+export TARVIX_LOG_LEVEL=2
 
 watcher=
 stop_case() {
@@ -44,10 +34,7 @@ stop_case() {
   # whoever reads the output waiting.
   [ -z "$watcher" ] || stop_watch
   for p in $(pids_of_program "$folder/tarvix"); do kill -KILL "$p" 2>/dev/null || true; done
-  if [ -n "$servers" ]; then kill "$servers" 2>/dev/null || true; wait "$servers" 2>/dev/null || true; fi
-  servers=
-  [ -z "$tmp" ] || rm -rf "$tmp"
-  tmp=
+  end_run
 }
 trap stop_case EXIT
 
@@ -67,17 +54,10 @@ fail() {
 
 # A fresh program folder, its servers and a display for one case.
 start_case() {
-  tmp=$(mktemp -d /tmp/startup.XXXXXX)
-  folder="$tmp/程序 大厅"
-  work="$tmp/run"
-  export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime" HOME="$tmp"
-  mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  bash "$src/scripts/run" --xvfb --servers-only --no-build --build "$build" --folder "$folder" \
-    --work "$work" >"$tmp/run.out" 2>&1 &
-  servers=$!
+  make_home startup
+  start_run --servers-only
   wait_for 120 test -f "$work/ready" || fail "the servers did not start"
-  export DISPLAY=":$(tr -dc 0-9 < "$work/xvfb.display")"
+  use_run_display
 }
 
 # Starts a hall from the program folder; its pid in $started_hall, its log hall<n>.log.
@@ -86,14 +66,6 @@ start_hall() {
   halls=$((halls + 1))
   (cd "$folder" && exec ./tarvix) 2>>"$tmp/hall$halls.log" &
   started_hall=$!
-}
-# The hall's main window and login dialog, drawn.
-wait_login() {
-  wait_for 90 find_window tarvix "休闲游zeb" 600x800 || fail "no main window"
-  main_win=$win main_x=$win_x main_y=$win_y
-  wait_for 60 find_window tarvix "" 440x370 || fail "no login dialog"
-  login_win=$win login_x=$win_x login_y=$win_y
-  wait_for 30 pixel_is $((login_x + 261)) $((login_y + 294)) orange || fail "the login dialog is not drawn"
 }
 # Top-level windows, bottom first (X's stacking order).
 stacking() { xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | tac; }
@@ -150,13 +122,13 @@ run_second() {
   start_case
   start_hall
   local first=$started_hall
-  wait_login
+  wait_login 90
   # Another program's window over the hall.
   xmessage -geometry 700x900+0+0 "another program" &
   local cover=$!
   wait_for 30 find_window xmessage "" "" || fail "no covering window"
   local cover_win=$win
-  [ "$(stack_place "$cover_win")" -gt "$(stack_place "$login_win")" ] || fail "the cover is not on top"
+  [ "$(stack_place "$cover_win")" -gt "$(stack_place "$login")" ] || fail "the cover is not on top"
   shot second-first
   watch_main_windows
   start_hall
@@ -169,10 +141,10 @@ run_second() {
   for line in $(windows_of tarvix | cut -d'|' -f1); do
     [ "$(xprop -id "$line" _NET_WM_PID | tr -dc 0-9)" = "$first" ] || fail "a window of another process"
   done
-  above_cover() { [ "$(stack_place "$main_win")" -gt "$(stack_place "$cover_win")" ]; }
+  above_cover() { [ "$(stack_place "$main")" -gt "$(stack_place "$cover_win")" ]; }
   wait_for 10 above_cover || fail "the first hall did not come forward"
   # Its login dialog came along above it: the hall still takes the login.
-  [ "$(stack_place "$login_win")" -gt "$(stack_place "$main_win")" ] ||
+  [ "$(stack_place "$login")" -gt "$(stack_place "$main")" ] ||
     fail "the login dialog was left behind the main window"
   alive "$first" || fail "the first hall ended"
   shot second-forward
@@ -185,13 +157,13 @@ run_killed() {
   start_case
   start_hall
   local first=$started_hall
-  wait_login
+  wait_login 90
   kill -KILL "$first"
   wait "$first" 2>/dev/null || true
   start_hall
   local next=$started_hall
-  wait_login
-  [ "$(xprop -id "$main_win" _NET_WM_PID | tr -dc 0-9)" = "$next" ] || fail "the main window is not the new hall's"
+  wait_login 90
+  [ "$(xprop -id "$main" _NET_WM_PID | tr -dc 0-9)" = "$next" ] || fail "the main window is not the new hall's"
   shot killed-restarted
   stop_case
 }
@@ -218,9 +190,9 @@ run_update() {
   # The files are installed and the applier starts the hall again: its login shows.
   wait_for 60 test -f "$folder/LobbyData/news.txt" || fail "the update was not installed"
   cmp -s "$folder/updateTarvix.cl" "$work/www/Tarvix/update.cl" || fail "the new list was not installed"
-  wait_login
+  wait_login 90
   local restarted
-  restarted=$(xprop -id "$main_win" _NET_WM_PID | tr -dc 0-9)
+  restarted=$(xprop -id "$main" _NET_WM_PID | tr -dc 0-9)
   [ "$restarted" != "$first" ] || fail "the main window is the first hall's"
   wait_for 10 main_window_of "$restarted" || fail "the watch missed the restarted hall's window"
   stop_watch
@@ -246,7 +218,7 @@ run_missing() {
   ! ever_main_window || fail "a main window before the answer"
   if [ "$1" = yes ]; then
     click $((qx + 132)) $((qy + 146))
-    wait_login
+    wait_login 90
     stop_watch
     [ ! -e "$folder/LobbyData/news.txt" ] || fail "a file of the update was installed"
     [ -f "$folder/cache/Tarvix/LobbyData/news.txt.cache" ] || fail "the download left the cache"

@@ -19,68 +19,25 @@ src=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
 shots=${3:-$build/whole_hall_shots}
 
-if [ -z "${WHOLE_HALL_ISOLATED:-}" ] && [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null &&
-   command -v ip >/dev/null && unshare -n true 2>/dev/null; then
-  export WHOLE_HALL_ISOLATED=1
-  exec unshare -n bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
-fi
-
-for tool in xdotool import convert Xvfb nginx curl; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup --deps)"; exit 1; }
-done
-
-tmp=$(mktemp -d /tmp/whole_hall.XXXXXX)
-folder="$tmp/程序 大厅"
-work="$tmp/run"
-mkdir -p "$shots" "$tmp/config" "$tmp/runtime"
-rm -f "$shots"/*.png
-chmod 700 "$tmp/runtime"
+source "$src/testing/demo/prelude.sh"
+isolate_network WHOLE_HALL_ISOLATED "$@"
+require_tools xdotool import convert Xvfb nginx curl
+clear_shots
 # Saved accounts, the single-instance lock and the game's record stay in this test's folder.
-export XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime" HOME="$tmp"
+make_home whole_hall
 export TARVIX_FAKE_GAME_RECORD="$tmp/game.rec"
 export TARVIX_FAKE_GAME_WINDOW=1
 export TARVIX_LOG_LEVEL=1
-export LANG=C.UTF-8
-unset DISPLAY
-
-run_pid=
-cleanup() {
-  if [ -n "$run_pid" ] && kill -0 "$run_pid" 2>/dev/null; then
-    kill "$run_pid" 2>/dev/null || true
-    wait "$run_pid" 2>/dev/null || true
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-step=0
-fail() {
-  echo "FAIL: $*"
-  shot "failure" || true
-  for f in "$work/hall.log" "$work/gate.log" "$TARVIX_FAKE_GAME_RECORD" "$tmp/run.out"; do
-    [ -f "$f" ] && { echo "--- $f"; grep -v '>>>>\|^,appid' "$f" | tail -25; }
-  done
-  exit 1
-}
-source "$src/testing/demo/x_session.sh"
+fail_logs=("$work/hall.log" "$work/gate.log" "$TARVIX_FAKE_GAME_RECORD" "$tmp/run.out")
 
 # --- the hall starts as the README starts it
-bash "$src/scripts/run" --xvfb --no-build --build "$build" --folder "$folder" --work "$work" \
-  >"$tmp/run.out" 2>&1 &
-run_pid=$!
-wait_for 60 grep -qs '[0-9]' "$work/xvfb.display" || fail "no virtual display"
-export DISPLAY=":$(tr -dc 0-9 < "$work/xvfb.display")"
-wait_for 60 has_line "$tmp/run.out" "account" || fail "the servers did not start"
+start_hall_run
 
 # The hall's own update finds nothing new: its list, and nothing else of the hall, is fetched.
 wait_for 60 has_line "$work/nginx/access.log" "GET /Tarvix/update.cl" ||
   fail "the hall did not check its update"
 # The login dialog over the main window, drawn (its orange login button).
-wait_for 60 find_window tarvix "休闲游zeb" 600x800 || fail "no main window"
-main_x=$win_x main_y=$win_y
-wait_for 60 find_window tarvix "" 440x370 || fail "no login dialog"
-login_x=$win_x login_y=$win_y
-wait_for 30 pixel_is $((login_x + 261)) $((login_y + 294)) orange || fail "the login dialog is not drawn"
+wait_login
 shot login
 [ "$(grep -c 'GET /Tarvix/' "$work/nginx/access.log")" -eq 1 ] || fail "the hall fetched more than its list"
 
@@ -140,18 +97,7 @@ wait_for 30 has_line "$work/hall.log" "程序现在应当退出了" || fail "the
 shot game-ended
 
 # --- the hall closed with its close button and the confirmation
-click $((main_x + 579)) $((main_y + 18))
-wait_for 30 find_window tarvix "" 360x190 || fail "no confirmation"
-confirm_x=$win_x confirm_y=$win_y
-wait_for 30 pixel_is $((confirm_x + 123)) $((confirm_y + 160)) blue || fail "the confirmation is not drawn"
-shot confirm
-click $((confirm_x + 123)) $((confirm_y + 160))
-wait_for 60 bash -c "! kill -0 $run_pid 2>/dev/null" || fail "scripts/run did not end with the hall"
-status=0
-wait "$run_pid" || status=$?
-run_pid=
-[ "$status" -eq 0 ] || fail "scripts/run ended with $status"
-has_line "$tmp/run.out" "the hall has ended (0)" || fail "the hall did not end normally"
+close_hall confirm
 [ "$(count_lines "$work/hall.log" "程序现在应当退出了")" -eq 1 ] || fail "the game's end was not logged once"
 
 # --- everything it started has ended

@@ -50,16 +50,8 @@ class DemoWorldTest : public ::testing::Test {
   }
 
   qv::client::LoginRsp LogIn(const std::string& account, const std::string& password) {
-    qv::client::LoginReq login;
-    login.set_game_kind(0);
-    login.set_action_type(qv::client::LoginReq::ByAccount);
-    login.set_client_os(qv::types::PC);
-    login.set_build_no(0);
-    login.set_market_id(0);
-    login.set_login_account(account);
-    login.set_login_password(qvc::MakeLoginDigest(password, account, 0));
-    login.set_logon_token(0);
-    auto reply = Ask<qv::client::LoginRsp>(13, 1, login);
+    auto reply = Ask<qv::client::LoginRsp>(
+        13, 1, LoginRequest(0, account, qvc::MakeLoginDigest(password, account, 0), 0));
     if (reply.login_result() == 0)
       hall_->Next();  // the AuthInfo that follows a login
     return reply;

@@ -12,45 +12,43 @@
 #include "gateclient/client_frame/login_digest.h"
 #include "gateclient/net/packet_frame.h"
 #include "testing/gate/raw_hall.h"
+#include "testing/gate/services_fixture.h"
 #include "types/types.pb.h"
 
 namespace testgate {
 namespace {
 
-using namespace std::chrono_literals;
 namespace hc = qv::hallclient;
 
-class HallServicesTest : public ::testing::Test {
+class HallServicesTest : public ServicesTest<HallServices, RawHall> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(gate_.Start());
-    hall_ = std::make_unique<RawHall>(gate_.port());
-    ASSERT_TRUE(hall_->ok());
-    ASSERT_TRUE(gate_.WaitForAccepted(1, 5s));
+  // Sends `request` as the transfer (kind, subid); the transfer that answers it, which must be of
+  // (kind, reply_subid).
+  qv::gate::TransferDataReq Exchange(uint32_t kind, uint32_t subid,
+                                     const google::protobuf::MessageLite& request,
+                                     uint32_t reply_subid) {
+    hall_->SendTransfer(kind, subid, request);
+    qv::gate::TransferDataReq t = hall_->NextTransfer();
+    EXPECT_EQ(t.data_cmd_kind(), kind);
+    EXPECT_EQ(t.data_cmd_subid(), reply_subid);
+    return t;
   }
-  LocalGate gate_;
-  HallServices services_{gate_};
-  std::unique_ptr<RawHall> hall_;
+  // Sends `request` as the transfer (kind, subid) and reads the data of the transfer that answers
+  // it into `reply`; false when it is not a `Reply`.
+  template <typename Reply>
+  bool Ask(uint32_t kind, uint32_t subid, const google::protobuf::MessageLite& request,
+           Reply* reply) {
+    hall_->SendTransfer(kind, subid, request);
+    return reply->ParseFromString(hall_->NextTransfer().data());
+  }
 };
 
 TEST_F(HallServicesTest, LoginGetsTheScriptedResultAndAuthInfoOnlyOnSuccess) {
   for (int result : {3, 1, 0}) {
     services_.SetLoginResult(result);
-    qv::client::LoginReq login;
-    login.set_game_kind(502);
-    login.set_action_type(qv::client::LoginReq::ByAccount);
-    login.set_client_os(qv::types::PC);
-    login.set_build_no(0);
-    login.set_market_id(0);
-    login.set_login_account("alice");
-    login.set_login_password("digest");
-    login.set_logon_token(9);
-    hall_->SendTransfer(13, 1, login);
-    qv::gate::TransferDataReq t = hall_->NextTransfer();
-    EXPECT_EQ(t.data_cmd_kind(), 13u);
-    EXPECT_EQ(t.data_cmd_subid(), 2u);
     qv::client::LoginRsp reply;
-    ASSERT_TRUE(reply.ParseFromString(t.data()));
+    ASSERT_TRUE(
+        reply.ParseFromString(Exchange(13, 1, LoginRequest(502, "alice", "digest", 9), 2).data()));
     EXPECT_EQ(reply.login_result(), result);
     EXPECT_EQ(reply.has_base_info_buff(), result == 0);
   }
@@ -62,20 +60,6 @@ TEST_F(HallServicesTest, LoginGetsTheScriptedResultAndAuthInfoOnlyOnSuccess) {
   ASSERT_EQ(services_.logins().size(), 3u);
   EXPECT_EQ(services_.logins()[0].password, "digest");
   EXPECT_EQ(services_.logins()[0].token, 9u);
-}
-
-qv::client::LoginReq LoginOf(const std::string& account, const std::string& digest,
-                             uint32_t token) {
-  qv::client::LoginReq login;
-  login.set_game_kind(502);
-  login.set_action_type(qv::client::LoginReq::ByAccount);
-  login.set_client_os(qv::types::PC);
-  login.set_build_no(0);
-  login.set_market_id(0);
-  login.set_login_account(account);
-  login.set_login_password(digest);
-  login.set_logon_token(token);
-  return login;
 }
 
 // Once accounts are known, a login must name one with the digest of its password for the token
@@ -105,9 +89,8 @@ TEST_F(HallServicesTest, KnownAccountsAreCheckedByTheirPasswordDigest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.account) + " " + std::to_string(c.token));
     services_.SetLoginResult(c.scripted);
-    hall_->SendTransfer(13, 1, LoginOf(c.account, c.digest, c.token));
     qv::client::LoginRsp reply;
-    ASSERT_TRUE(reply.ParseFromString(hall_->NextTransfer().data()));
+    ASSERT_TRUE(Ask(13, 1, LoginRequest(502, c.account, c.digest, c.token), &reply));
     EXPECT_EQ(reply.login_result(), c.result);
     EXPECT_EQ(reply.has_login_info(), c.info);
     if (c.result != 0)
@@ -127,12 +110,8 @@ TEST_F(HallServicesTest, FundsAnswerForTheUserAsked) {
   for (uint64_t user : {777ull, 778ull}) {
     qv::client::QueryFundReq query;
     query.set_user_id(user);
-    hall_->SendTransfer(13, 10, query);
-    qv::gate::TransferDataReq t = hall_->NextTransfer();
-    EXPECT_EQ(t.data_cmd_kind(), 13u);
-    EXPECT_EQ(t.data_cmd_subid(), 11u);
     qv::client::QueryFundRsp reply;
-    ASSERT_TRUE(reply.ParseFromString(t.data()));
+    ASSERT_TRUE(reply.ParseFromString(Exchange(13, 10, query, 11).data()));
     EXPECT_EQ(reply.user_id(), user);
     if (user == 778) {
       EXPECT_EQ(reply.fund_items_size(), 0);
@@ -159,18 +138,16 @@ TEST_F(HallServicesTest, TheCatalogueCarriesNamesAndTheRecommendedList) {
   ScriptedPlan hot{9, 1, 1};
   services_.SetRecommended({hot, plan});
 
-  hall_->SendTransfer(18, 1, hc::AllGroupReq());
   hc::AllGroupRsp groups;
-  ASSERT_TRUE(groups.ParseFromString(hall_->NextTransfer().data()));
+  ASSERT_TRUE(Ask(18, 1, hc::AllGroupReq(), &groups));
   ASSERT_EQ(groups.items_size(), 2);
   EXPECT_EQ(groups.items(0).show_name(), "斗地主");
   EXPECT_EQ(groups.items(1).show_name(), "group 22");
 
   hc::AllListReq lists;
   lists.set_group_id(21);
-  hall_->SendTransfer(18, 3, lists);
   hc::AllListRsp list_reply;
-  ASSERT_TRUE(list_reply.ParseFromString(hall_->NextTransfer().data()));
+  ASSERT_TRUE(Ask(18, 3, lists, &list_reply));
   ASSERT_EQ(list_reply.items_size(), 1);
   EXPECT_EQ(list_reply.items(0).show_name(), "满人赛");
 
@@ -182,9 +159,8 @@ TEST_F(HallServicesTest, TheCatalogueCarriesNamesAndTheRecommendedList) {
     hc::AllPlanReq request;
     request.set_group_id(c.group_id);
     request.set_list_id(c.list_id);
-    hall_->SendTransfer(18, 7, request);
     hc::AllPlanRsp reply;
-    ASSERT_TRUE(reply.ParseFromString(hall_->NextTransfer().data()));
+    ASSERT_TRUE(Ask(18, 7, request, &reply));
     EXPECT_EQ(std::vector<uint32_t>(reply.plan_ids().begin(), reply.plan_ids().end()), c.plans)
         << c.group_id << "/" << c.list_id;
     for (int i = 0; i < reply.simple_infos_size(); ++i) {
@@ -246,9 +222,8 @@ TEST_F(HallServicesTest, CatalogueRepliesCarryTheControlledVersions) {
   services_.SetCatalogueVersion(4);
   hc::AllGroupReq groups;
   groups.set_ver_code(0);
-  hall_->SendTransfer(18, 1, groups);
   hc::AllGroupRsp group_reply;
-  ASSERT_TRUE(group_reply.ParseFromString(hall_->NextTransfer().data()));
+  ASSERT_TRUE(Ask(18, 1, groups, &group_reply));
   EXPECT_EQ(group_reply.ver_code(), 4u);
   ASSERT_EQ(group_reply.items_size(), 1);
   EXPECT_EQ(group_reply.items(0).group_id(), 21u);
@@ -257,9 +232,8 @@ TEST_F(HallServicesTest, CatalogueRepliesCarryTheControlledVersions) {
   hc::AllPlanReq plans;
   plans.set_group_id(21);
   plans.set_list_id(100);
-  hall_->SendTransfer(18, 7, plans);
   hc::AllPlanRsp plan_reply;
-  ASSERT_TRUE(plan_reply.ParseFromString(hall_->NextTransfer().data()));
+  ASSERT_TRUE(Ask(18, 7, plans, &plan_reply));
   EXPECT_EQ(plan_reply.ver_code(), 2u);
   EXPECT_EQ(plan_reply.simple_infos_size(), 2);
   EXPECT_EQ(plan_reply.plan_ids_size(), 2);
@@ -283,9 +257,8 @@ TEST_F(HallServicesTest, DetailsNameTheMatchServiceThatAnswersTheJoin) {
   services_.SetJoinResult(0, "ok");
   hc::GetMatchDetailReq detail;
   detail.set_plan_id(7);
-  hall_->SendTransfer(18, 13, detail);
   hc::GetMatchDetailRsp detail_reply;
-  ASSERT_TRUE(detail_reply.ParseFromString(hall_->NextTransfer().data()));
+  ASSERT_TRUE(Ask(18, 13, detail, &detail_reply));
   hc::TitleMatchItem item;
   ASSERT_TRUE(item.ParseFromString(detail_reply.detail_titlematch()));
   EXPECT_EQ(item.app_id(), 55u);
@@ -316,9 +289,8 @@ TEST_F(HallServicesTest, DetailsCarryTheTitleMatchWithItsPrizesAndPlansTheirDesc
   services_.SetMatchDetail(7, detail);
   hc::GetMatchDetailReq request;
   request.set_plan_id(7);
-  hall_->SendTransfer(18, 13, request);
   hc::GetMatchDetailRsp reply;
-  ASSERT_TRUE(reply.ParseFromString(hall_->NextTransfer().data()));
+  ASSERT_TRUE(Ask(18, 13, request, &reply));
   EXPECT_EQ(reply.app_id(), 41u);
   hc::TitleMatchItem title;
   ASSERT_TRUE(title.ParseFromString(reply.detail_titlematch()));
@@ -348,9 +320,8 @@ TEST_F(HallServicesTest, DetailsCarryTheTitleMatchWithItsPrizesAndPlansTheirDesc
   hc::AllPlanReq plans;
   plans.set_group_id(21);
   plans.set_list_id(100);
-  hall_->SendTransfer(18, 7, plans);
   hc::AllPlanRsp plan_reply;
-  ASSERT_TRUE(plan_reply.ParseFromString(hall_->NextTransfer().data()));
+  ASSERT_TRUE(Ask(18, 7, plans, &plan_reply));
   ASSERT_EQ(plan_reply.simple_infos_size(), 2);
   hc::PlanSimpleInfo info;
   ASSERT_TRUE(info.ParseFromString(plan_reply.simple_infos(0)));
@@ -416,9 +387,8 @@ TEST_F(HallServicesTest, JoinsAnswerAsScriptedAndTakeSeats) {
     // The start points report the seats as they stand after the join.
     hc::DisplayPlanUpdateReq display;
     display.add_array_plan_id(7);
-    hall_->SendTransfer(18, 9, display);
     hc::PlanAllStartPoint points;
-    ASSERT_TRUE(points.ParseFromString(hall_->NextTransfer().data()));
+    ASSERT_TRUE(Ask(18, 9, display, &points));
     hc::startPointItem point;
     ASSERT_TRUE(point.ParseFromString(points.start_points(0)));
     EXPECT_EQ(point.current_sign(), step.signed_after);

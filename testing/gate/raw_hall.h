@@ -7,11 +7,28 @@
 #include <cstdint>
 #include <string>
 
+#include "client/client.pb.h"
 #include "gate/gate.pb.h"
 #include "gateclient/net/packet_frame.h"
 #include "platform/net.h"
+#include "types/types.pb.h"
 
 namespace testgate {
+
+// A login by account from a PC as the hall sends it, with the digest of the password for `token`.
+inline qv::client::LoginReq LoginRequest(uint32_t game_kind, const std::string& account,
+                                         const std::string& digest, uint32_t token) {
+  qv::client::LoginReq login;
+  login.set_game_kind(game_kind);
+  login.set_action_type(qv::client::LoginReq::ByAccount);
+  login.set_client_os(qv::types::PC);
+  login.set_build_no(0);
+  login.set_market_id(0);
+  login.set_login_account(account);
+  login.set_login_password(digest);
+  login.set_logon_token(token);
+  return login;
+}
 
 class RawHall {
  public:

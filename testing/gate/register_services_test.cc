@@ -9,11 +9,10 @@
 #include "gateclient/net/packet_frame.h"
 #include "platform/net.h"
 #include "testing/gate/captcha_png.h"
+#include "testing/gate/services_fixture.h"
 
 namespace testgate {
 namespace {
-
-using namespace std::chrono_literals;
 
 // A bare hall: transfers over a blocking loopback socket, payloads in clear.
 class RawHall {
@@ -86,18 +85,7 @@ class RawHall {
   int fd_;
 };
 
-class RegisterServicesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(gate_.Start());
-    hall_ = std::make_unique<RawHall>(gate_.port());
-    ASSERT_TRUE(hall_->ok());
-    ASSERT_TRUE(gate_.WaitForAccepted(1, 5s));
-  }
-  LocalGate gate_;
-  RegisterServices services_{gate_};
-  std::unique_ptr<RawHall> hall_;
-};
+using RegisterServicesTest = ServicesTest<RegisterServices, RawHall>;
 
 // Pixels darker than the noise in each quarter of the picture, where the four characters stand.
 std::vector<int> InkPerCharacter(SDL_Surface* s) {

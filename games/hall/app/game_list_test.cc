@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "games/hall/text/code_page.h"
-#include "games/hall/text/utf.h"
+#include "games/hall/update/testing/update_log_lines.h"
 #include "games/hall/update/update_log.h"
 #include "platform/file_system.h"
 #include "platform/file_util.h"
@@ -49,22 +49,7 @@ class GameListTest : public ::testing::Test {
     ASSERT_TRUE(PutFile(dir_.path(), eng_name + "/" + eng_name + ".cfg", cfg));
   }
   // The lines of the update log without their time stamps.
-  std::vector<std::string> LogLines() const {
-    std::string bytes;
-    std::vector<std::string> lines;
-    if (!platform::ReadFile(dir_.Sub(std::string(kUpdateLogName)), &bytes))
-      return lines;
-    std::u16string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                    static_cast<unsigned char>(bytes[i + 1]) << 8);
-    }
-    const std::string utf8 = Utf16ToUtf8(text);
-    size_t start = 0;
-    for (size_t end; (end = utf8.find("\r\n", start)) != std::string::npos; start = end + 2)
-      lines.push_back(utf8.substr(start + 19, end - start - 19));
-    return lines;
-  }
+  std::vector<std::string> LogLines() const { return testing::UpdateLogLines(dir_.path()); }
 
   TempFolder dir_{"game-list"};
   std::vector<std::string> updates_;

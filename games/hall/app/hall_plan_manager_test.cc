@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "games/hall/app/testing/match_commands.h"
 #include "gateclient/base/network_commands.h"
 #include "gateclient/command/typed_commands.h"
 #include "gateclient/plan_table/plan_fakes_test.h"
@@ -20,7 +21,9 @@ namespace hall {
 namespace {
 
 using qvc::testing_fakes::FakeEnv;
-using JoinResult = qv::matchclient::JoinRsp;
+using testing::JoinReply;
+using testing::MatchPrize;
+using testing::MatchStart;
 
 // A manager whose catalogue hook records the subids that reach it.
 class HookedManager : public HallPlanManager {
@@ -39,23 +42,10 @@ struct PostLog {
   std::vector<size_t> signups_at_post;
 };
 
-std::unique_ptr<qv::CMD_base> Join(int result, bool quit, uint64_t plan_id, uint64_t match_id) {
-  auto command = std::make_unique<qv::CmdJoinRsp>();
-  command->message.set_join_result(static_cast<JoinResult::Result>(result));
-  command->message.set_is_quit(quit);
-  command->message.set_plan_id(plan_id);
-  command->message.set_match_id(match_id);
-  return command;
-}
+// A match start of the game the fake environment runs.
 std::unique_ptr<qv::CMD_base> Start(uint32_t plan_id) {
-  auto command = std::make_unique<qv::CmdMatchStart>();
-  command->message.set_plan_id(plan_id);
+  auto command = MatchStart(plan_id);
   command->message.set_game_kind(502);
-  return command;
-}
-std::unique_ptr<qv::CMD_base> Prize(uint32_t plan_id) {
-  auto command = std::make_unique<qv::CmdMatchPrize>();
-  command->message.set_plan_id(plan_id);
   return command;
 }
 std::unique_ptr<qv::CMD_base> Catalogue(uint16_t subid) {
@@ -118,10 +108,17 @@ TEST_F(HallPlanManagerTest, CommandsChangeTheSignupsAndTellTheWindowOfTheGatesLo
   const std::vector<UINT> kNoPost;
   const std::vector<UINT> kClosed{1145};
   Step steps[] = {
-      {"join accepted", Join(0, false, 7, 70), 7, 7, MyMatchRecord{7, 70, false}, 1, kNoPost, {}},
-      {"join refused", Join(4, false, 8, 80), 8, 8, std::nullopt, 1, kNoPost, {}},
+      {"join accepted",
+       JoinReply(0, false, 7, 70),
+       7,
+       7,
+       MyMatchRecord{7, 70, false},
+       1,
+       kNoPost,
+       {}},
+      {"join refused", JoinReply(4, false, 8, 80), 8, 8, std::nullopt, 1, kNoPost, {}},
       {"withdrawal refused",
-       Join(4, true, 7, 0),
+       JoinReply(4, true, 7, 0),
        7,
        7,
        MyMatchRecord{7, 70, false},
@@ -129,7 +126,7 @@ TEST_F(HallPlanManagerTest, CommandsChangeTheSignupsAndTellTheWindowOfTheGatesLo
        kNoPost,
        {}},
       {"second join for the plan overwrites",
-       Join(0, false, 7, 71),
+       JoinReply(0, false, 7, 71),
        7,
        7,
        MyMatchRecord{7, 71, false},
@@ -137,10 +134,10 @@ TEST_F(HallPlanManagerTest, CommandsChangeTheSignupsAndTellTheWindowOfTheGatesLo
        kNoPost,
        {}},
       {"match start of an unknown plan", Start(9), 9, 9, MyMatchRecord{0, 0, true}, 2, kNoPost, {}},
-      {"prize of an unknown plan", Prize(10), 10, 10, std::nullopt, 2, kNoPost, {}},
-      {"withdrawal accepted", Join(0, true, 7, 0), 7, 7, std::nullopt, 1, kNoPost, {}},
+      {"prize of an unknown plan", MatchPrize(10), 10, 10, std::nullopt, 2, kNoPost, {}},
+      {"withdrawal accepted", JoinReply(0, true, 7, 0), 7, 7, std::nullopt, 1, kNoPost, {}},
       {"a high half names plan 12",
-       Join(0, false, 0x10000000Cull, 5),
+       JoinReply(0, false, 0x10000000Cull, 5),
        12,
        12,
        MyMatchRecord{12, 5, false},
@@ -193,7 +190,7 @@ TEST_F(HallPlanManagerTest, CommandsChangeTheSignupsAndTellTheWindowOfTheGatesLo
       {"gate closed", Closed(), 0, 12, std::nullopt, 0, kClosed, {2, 4, 8}},
       {"no plan reads as signed up", Catalogue(3), 0, 9, std::nullopt, 0, kClosed, {2, 4, 8}},
       {"a join after the loss counts again",
-       Join(0, false, 7, 72),
+       JoinReply(0, false, 7, 72),
        7,
        7,
        MyMatchRecord{7, 72, false},
@@ -238,7 +235,7 @@ TEST(HallPlanManagerFactoryTest, BuildsAHallManagerThatPostsThroughItsPoster) {
   });
   std::unique_ptr<qvc::PlanManager> manager = factory(fx.env);
   ASSERT_NE(dynamic_cast<HallPlanManager*>(manager.get()), nullptr);
-  auto join = Join(0, false, 5, 50);
+  auto join = JoinReply(0, false, 5, 50);
   manager->OnMatchClientCmd(*join, 5, 0);
   EXPECT_TRUE(my_match.FindSignup(5).has_value());
   qv::CMDNetwork_OnConnectionClose closed;
@@ -273,7 +270,7 @@ TEST(HallPlanManagerWindowTest, TheJobThreadsPostReachesTheWindowOnce) {
   window.Create(nullptr, "main", 0, 0, 0, 0, 100, 100);
   ASSERT_TRUE(skinui::IsWindow(window.GetHWND()));
   HallPlanManager manager(fx.env, my_match, PostToWindow(window.GetHWND()));
-  auto join = Join(0, false, 3, 30);
+  auto join = JoinReply(0, false, 3, 30);
   manager.OnMatchClientCmd(*join, 3, 0);
 
   std::atomic<bool> closed_sent{false};
@@ -282,7 +279,7 @@ TEST(HallPlanManagerWindowTest, TheJobThreadsPostReachesTheWindowOnce) {
     manager.OnNetworkCmd(closed);
     closed_sent = true;
     for (uint32_t i = 0; i < 2000; ++i) {
-      auto later = Join(0, i % 2 == 1, 100 + i % 8, i);
+      auto later = JoinReply(0, i % 2 == 1, 100 + i % 8, i);
       manager.OnMatchClientCmd(*later, 100 + i % 8, 0);
     }
   });

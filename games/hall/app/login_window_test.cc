@@ -1,13 +1,12 @@
 // The login and register dialogs drawn for real (SDL offscreen, or a display the run chose), with
 // the screenshots a person looks at, and the captcha decoded by the real decoder.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "games/hall/app/png_control.h"
 #include "games/hall/app/testing/login_fixture.h"
+#include "games/hall/ui/testing/screenshot.h"
 #include "gateclient/command/typed_commands.h"
 #include "skinui/sdl/sdl_backend.h"
 #include "testing/gate/captcha_png.h"
@@ -17,27 +16,7 @@ namespace {
 
 using skinui::TestDriver;
 using skinui::WindowImplBase;
-
-// Pixels inside `r` of the picture that differ from the pixel at `r`'s top-left corner.
-int InkIn(const std::string& png, const RECT& r) {
-  SDL_Surface* raw = IMG_Load(png.c_str());
-  if (raw == nullptr)
-    return -1;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(raw);
-  auto px = [&](int x, int y) {
-    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
-                                             y * s->pitch)[x];
-  };
-  const uint32_t bg = px(r.left + 1, r.top + 1);
-  int ink = 0;
-  for (int y = r.top; y < std::min<LONG>(s->h, r.bottom); ++y) {
-    for (int x = r.left; x < std::min<LONG>(s->w, r.right); ++x)
-      ink += px(x, y) != bg;
-  }
-  SDL_FreeSurface(s);
-  return ink;
-}
+using testing::InkIn;
 
 class LoginWindowTest : public testing::LoginFixture {
  protected:

@@ -6,31 +6,15 @@
 #include <memory>
 #include <thread>
 
+#include "games/hall/app/testing/match_commands.h"
 #include "gateclient/command/typed_commands.h"
 
 namespace hall {
 namespace {
 
-using JoinResult = qv::matchclient::JoinRsp;
-
-std::unique_ptr<qv::CMD_base> Join(int result, bool quit, uint64_t plan_id, uint64_t match_id) {
-  auto command = std::make_unique<qv::CmdJoinRsp>();
-  command->message.set_join_result(static_cast<JoinResult::Result>(result));
-  command->message.set_is_quit(quit);
-  command->message.set_plan_id(plan_id);
-  command->message.set_match_id(match_id);
-  return command;
-}
-std::unique_ptr<qv::CMD_base> Start(uint32_t plan_id) {
-  auto command = std::make_unique<qv::CmdMatchStart>();
-  command->message.set_plan_id(plan_id);
-  return command;
-}
-std::unique_ptr<qv::CMD_base> Prize(uint32_t plan_id) {
-  auto command = std::make_unique<qv::CmdMatchPrize>();
-  command->message.set_plan_id(plan_id);
-  return command;
-}
+using testing::JoinReply;
+using testing::MatchPrize;
+using testing::MatchStart;
 
 TEST(MyMatchTest, CommandsChangeTheSignupsAsTheyShould) {
   struct Step {
@@ -40,20 +24,20 @@ TEST(MyMatchTest, CommandsChangeTheSignupsAsTheyShould) {
     std::optional<MyMatchRecord> expected;
   };
   Step steps[] = {
-      {"refused join", Join(3, false, 7, 70), 7, std::nullopt},
-      {"refused withdrawal", Join(3, true, 7, 70), 7, std::nullopt},
-      {"join", Join(0, false, 7, 70), 7, MyMatchRecord{7, 70, false}},
-      {"started", Start(7), 7, MyMatchRecord{7, 70, true}},
-      {"second join overwrites and clears started", Join(0, false, 7, 71), 7,
+      {"refused join", JoinReply(3, false, 7, 70), 7, std::nullopt},
+      {"refused withdrawal", JoinReply(3, true, 7, 70), 7, std::nullopt},
+      {"join", JoinReply(0, false, 7, 70), 7, MyMatchRecord{7, 70, false}},
+      {"started", MatchStart(7), 7, MyMatchRecord{7, 70, true}},
+      {"second join overwrites and clears started", JoinReply(0, false, 7, 71), 7,
        MyMatchRecord{7, 71, false}},
-      {"refused withdrawal keeps it", Join(5, true, 7, 0), 7, MyMatchRecord{7, 71, false}},
-      {"withdrawal", Join(0, true, 7, 0), 7, std::nullopt},
-      {"withdrawal of an unknown plan", Join(0, true, 8, 0), 8, std::nullopt},
-      {"start alone", Start(9), 9, MyMatchRecord{0, 0, true}},
-      {"prize of an unknown plan", Prize(10), 9, MyMatchRecord{0, 0, true}},
-      {"prize", Prize(9), 9, std::nullopt},
+      {"refused withdrawal keeps it", JoinReply(5, true, 7, 0), 7, MyMatchRecord{7, 71, false}},
+      {"withdrawal", JoinReply(0, true, 7, 0), 7, std::nullopt},
+      {"withdrawal of an unknown plan", JoinReply(0, true, 8, 0), 8, std::nullopt},
+      {"start alone", MatchStart(9), 9, MyMatchRecord{0, 0, true}},
+      {"prize of an unknown plan", MatchPrize(10), 9, MyMatchRecord{0, 0, true}},
+      {"prize", MatchPrize(9), 9, std::nullopt},
       // The wire's plan id is 64-bit; the hall keys by its low half.
-      {"join with a high half", Join(0, false, 0x500000000Bull, 5), 0xB,
+      {"join with a high half", JoinReply(0, false, 0x500000000Bull, 5), 0xB,
        MyMatchRecord{0xB, 5, false}},
       {"a join result left unset is no success", std::make_unique<qv::CmdJoinRsp>(), 0,
        std::nullopt},
@@ -67,8 +51,8 @@ TEST(MyMatchTest, CommandsChangeTheSignupsAsTheyShould) {
 
 TEST(MyMatchTest, OtherKindsAndSubidsChangeNothingAndClearEmptiesAll) {
   MyMatch my_match;
-  my_match.OnMatchClientCmd(Join(0, false, 1, 1).get());
-  my_match.OnMatchClientCmd(Join(0, false, 2, 2).get());
+  my_match.OnMatchClientCmd(JoinReply(0, false, 1, 1).get());
+  my_match.OnMatchClientCmd(JoinReply(0, false, 2, 2).get());
   qv::CmdMatchStart start;  // kind 14 subid 15
   start.kind = 18;          // the same bytes under another kind
   start.message.set_plan_id(3);
@@ -88,7 +72,7 @@ TEST(MyMatchTest, ReadsWhileTheJobThreadWrites) {
   std::atomic<bool> done{false};
   std::thread job([&] {
     for (uint32_t i = 0; i < 20000; ++i) {
-      my_match.OnMatchClientCmd(Join(0, i % 2 == 1, i % 64, i).get());
+      my_match.OnMatchClientCmd(JoinReply(0, i % 2 == 1, i % 64, i).get());
       if (i % 1000 == 0)
         my_match.Clear();
     }

@@ -1,7 +1,5 @@
 // The catalogue views drawn for real (SDL offscreen, or a display the run chose), driven through
 // the real event path: the wheel, a type's fold button and a row's sign-up button.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,45 +8,19 @@
 
 #include "games/hall/app/plan_row_text.h"
 #include "games/hall/app/testing/plan_views_fixture.h"
+#include "games/hall/ui/testing/screenshot.h"
 #include "skinui/sdl/sdl_backend.h"
 
 namespace hall {
 namespace {
 
 using testing::PlanViewsTest;
+using testing::Screenshot;
 
-// One screenshot, read back for its pixels.
-class Picture {
- public:
-  explicit Picture(const std::string& png) {
-    if (SDL_Surface* raw = IMG_Load(png.c_str())) {
-      surface_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(raw);
-    }
-  }
-  ~Picture() {
-    if (surface_ != nullptr)
-      SDL_FreeSurface(surface_);
-  }
-  bool ok() const { return surface_ != nullptr; }
-  uint32_t At(int x, int y) const {
-    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
-                                             y * surface_->pitch)[x];
-  }
-  // Pixels of `r` that differ from its top-left pixel.
-  int InkIn(const RECT& r) const {
-    const uint32_t bg = At(r.left, r.top);
-    int ink = 0;
-    for (int y = r.top; y < r.bottom && y < surface_->h; ++y) {
-      for (int x = r.left; x < r.right && x < surface_->w; ++x)
-        ink += At(x, y) != bg;
-    }
-    return ink;
-  }
-
- private:
-  SDL_Surface* surface_ = nullptr;
-};
+// Pixels of `r` that differ from its top-left pixel.
+int InkIn(const Screenshot& shot, const RECT& r) {
+  return shot.Ink(r, shot.At(r.left, r.top));
+}
 
 // Which of red, green and blue is strongest at a pixel.
 char Hue(uint32_t argb) {
@@ -107,7 +79,7 @@ TEST_F(PlanViewsWindowTest, TheWheelScrollsTheTreeAndTheRowsMoveUp) {
   skinui::CControlUI* now = host_->GetPaintManager().FindControl(probe);
   EXPECT_NE(now, top_row);
   const std::string after = Shot("plan_views_tree_scrolled.png");
-  Picture a(before), b(after);
+  Screenshot a(before), b(after);
   ASSERT_TRUE(a.ok() && b.ok());
   int changed = 0;
   for (int y = area.top; y < area.bottom; y += 2) {
@@ -127,9 +99,9 @@ TEST_F(PlanViewsWindowTest, TheFoldButtonFoldsATypeAndTheNextTypeMovesUnderIt) {
   EXPECT_FALSE(first->data().expanded);
   driver_.RunUntilIdle();
   EXPECT_EQ(second->data().row->GetPos().top, first_row.bottom);
-  const Picture shot(Shot("plan_views_folded.png"));
+  const Screenshot shot(Shot("plan_views_folded.png"));
   ASSERT_TRUE(shot.ok());
-  EXPECT_GT(shot.InkIn(first->data().row->FindByName("btn_pl_type_expand")->GetPos()), 10)
+  EXPECT_GT(InkIn(shot, first->data().row->FindByName("btn_pl_type_expand")->GetPos()), 10)
       << "the unfold triangle is drawn";
 }
 
@@ -155,7 +127,7 @@ TEST_F(PlanViewsWindowTest, ASignupButtonStartsTheFlowWithItsPlanAndShowsItsStat
   }
   tree().SetScrollPos(second->data().row->GetPos().top - tree().GetPos().top - 150);
   driver_.RunUntilIdle();
-  const Picture shot(Shot("plan_views_buttons.png"));
+  const Screenshot shot(Shot("plan_views_buttons.png"));
   ASSERT_TRUE(shot.ok());
   std::string hues;
   for (const auto& type : tree().root().children()) {
@@ -184,10 +156,10 @@ TEST_F(PlanViewsWindowTest, TheMainWindowsSkinHoldsTheViewsAndTheBarsTemplate) {
   EXPECT_EQ(host_->bar()->SelectedGroup(), 1u);
   EXPECT_FALSE(tree().root().children().empty());
   EXPECT_EQ(host_->hot()->rows().size(), HotMatchList::kMaxRows);
-  const Picture shot(Shot("plan_views_main_frame.png"));
+  const Screenshot shot(Shot("plan_views_main_frame.png"));
   ASSERT_TRUE(shot.ok());
-  EXPECT_GT(shot.InkIn(host_->hot()->rows().front().name->GetPos()), 100);
-  EXPECT_GT(shot.InkIn(host_->bar()->options().front()->GetPos()), 100);
+  EXPECT_GT(InkIn(shot, host_->hot()->rows().front().name->GetPos()), 100);
+  EXPECT_GT(InkIn(shot, host_->bar()->options().front()->GetPos()), 100);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // The progress window drawn for real (SDL's offscreen driver) in the middle of a download from
 // nginx: the bar part-filled with its percentage, and a Chinese file name.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 
 #include "games/hall/app/update_flow.h"
+#include "games/hall/ui/testing/screenshot.h"
 #include "skinui/control.h"
 #include "skinui/label.h"
 #include "skinui/message_queue.h"
@@ -18,33 +17,6 @@
 
 namespace hall {
 namespace {
-
-struct Pixels {
-  explicit Pixels(const std::string& png) {
-    if (SDL_Surface* raw = IMG_Load(png.c_str())) {
-      surface = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(raw);
-    }
-  }
-  ~Pixels() {
-    if (surface != nullptr)
-      SDL_FreeSurface(surface);
-  }
-  uint32_t At(int x, int y) const {
-    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                             y * surface->pitch)[x];
-  }
-  // Pixels of `r` that differ from `background`.
-  int Ink(const RECT& r, uint32_t background) const {
-    int ink = 0;
-    for (int y = r.top; y < std::min<LONG>(surface->h, r.bottom); ++y) {
-      for (int x = r.left; x < std::min<LONG>(surface->w, r.right); ++x)
-        ink += At(x, y) != background;
-    }
-    return ink;
-  }
-  SDL_Surface* surface = nullptr;
-};
 
 int Green(uint32_t argb) {
   return static_cast<int>((argb >> 8) & 0xFF) - static_cast<int>((argb >> 16) & 0xFF);
@@ -100,8 +72,8 @@ TEST(HallProgressDialogWindow, MidDownloadShowsTheBarItsPercentageAndTheChineseF
   ASSERT_GE(percent, 30);
   ASSERT_LT(percent, 100);
 
-  Pixels pixels(png);
-  ASSERT_NE(pixels.surface, nullptr);
+  testing::Screenshot pixels(png);
+  ASSERT_TRUE(pixels.ok());
   const int mid = (bar.top + bar.bottom) / 2;
   const int filled_to = bar.left + (bar.right - bar.left) * percent / 100;
   // Green fill before the share done, the light track after it.

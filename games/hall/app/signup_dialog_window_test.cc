@@ -1,7 +1,5 @@
 // The sign-up dialog drawn for real (SDL offscreen, or a display the run chose): the prizes'
 // Chinese texts are drawn and the seats bar is filled to the share taken.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "games/hall/app/signup_flow.h"
 #include "games/hall/app/testing/recording_hall_gate.h"
 #include "games/hall/app/testing/signup_catalogue.h"
+#include "games/hall/ui/testing/screenshot.h"
 #include "skinui/control.h"
 #include "skinui/sdl/sdl_backend.h"
 #include "skinui/test_driver.h"
@@ -19,35 +18,7 @@ namespace hall {
 namespace {
 
 using skinui::TestDriver;
-
-class Screenshot {
- public:
-  explicit Screenshot(const std::string& png) {
-    if (SDL_Surface* raw = IMG_Load(png.c_str())) {
-      surface_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(raw);
-    }
-  }
-  ~Screenshot() { SDL_FreeSurface(surface_); }
-  bool ok() const { return surface_ != nullptr; }
-  uint32_t At(int x, int y) const {
-    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
-                                             y * surface_->pitch)[x];
-  }
-  // Pixels of `r` that differ from its top-left pixel (the background).
-  int InkIn(const RECT& r) const {
-    const uint32_t bg = At(r.left + 1, r.top + 1);
-    int ink = 0;
-    for (int y = r.top; y < std::min<LONG>(surface_->h, r.bottom); ++y) {
-      for (int x = r.left; x < std::min<LONG>(surface_->w, r.right); ++x)
-        ink += At(x, y) != bg;
-    }
-    return ink;
-  }
-
- private:
-  SDL_Surface* surface_ = nullptr;
-};
+using testing::Screenshot;
 
 bool Greenish(uint32_t argb) {
   const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;

@@ -17,7 +17,7 @@
 
 #include "brimsett/applier_options.h"
 #include "games/hall/app/game_list.h"
-#include "games/hall/text/utf.h"
+#include "games/hall/update/testing/update_log_lines.h"
 #include "games/hall/update/update_log.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -184,22 +184,8 @@ class UpdateFlowTest : public ::testing::Test {
     }
     return out;
   }
-  std::vector<std::string> LogLines() const {
-    std::string bytes;
-    std::vector<std::string> lines;
-    if (!platform::ReadFile(dir_.Sub(std::string(kUpdateLogName)), &bytes))
-      return lines;
-    std::u16string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                    static_cast<unsigned char>(bytes[i + 1]) << 8);
-    }
-    const std::string utf8 = Utf16ToUtf8(text);
-    size_t start = 0;
-    for (size_t end; (end = utf8.find("\r\n", start)) != std::string::npos; start = end + 2)
-      lines.push_back(utf8.substr(start + 19, end - start - 19));
-    return lines;
-  }
+  // The lines of the update log without their time stamps.
+  std::vector<std::string> LogLines() const { return testing::UpdateLogLines(dir_.path()); }
 
   // Runs this thread's messages until `done` holds (the worker's posts arrive meanwhile); false
   // when it does not within the time.
@@ -656,7 +642,7 @@ TEST_F(UpdateFlowTest, GameWithAHostileEngNameIsNeverDownloadedNorInstalled) {
   }
   EXPECT_TRUE(nginx_->Requests().empty());
   EXPECT_TRUE(launcher_.launched().empty());
-  EXPECT_TRUE(boxes_.shown().empty());  // refused before anything could be tried
+  EXPECT_TRUE(boxes_.shown().empty());                     // refused before anything could be tried
   EXPECT_FALSE(platform::DirectoryExists(dir_.Sub("x")));  // "cache/../x" was never made
   EXPECT_FALSE(platform::DirectoryExists(dir_.Sub("cache/x\"\"\" ")));
   const std::vector<std::string> log = LogLines();

@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "games/hall/text/utf.h"
 #include "games/hall/update/file_time.h"
 #include "games/hall/update/resume_record.h"
+#include "games/hall/update/testing/update_log_lines.h"
 #include "platform/file_tree.h"
 #include "platform/file_util.h"
 #include "testing/common/temp_folder.h"
@@ -175,23 +175,8 @@ class UpdateEngineTest : public ::testing::Test {
     }
     return out;
   }
-  std::vector<std::string> LogLines() const {
-    std::string bytes;
-    std::vector<std::string> lines;
-    if (!platform::ReadFile(work_.Sub("voupd.log"), &bytes))
-      return lines;
-    std::u16string text;
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                    static_cast<unsigned char>(bytes[i + 1]) << 8);
-    }
-    std::string utf8 = Utf16ToUtf8(text);
-    size_t start = 0;
-    for (size_t end; (end = utf8.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      lines.push_back(utf8.substr(start + 19, end - start - 19));  // without the time stamp
-    }
-    return lines;
-  }
+  // The lines of the update log without their time stamps.
+  std::vector<std::string> LogLines() const { return testing::UpdateLogLines(work_.path()); }
 
   struct Progress {
     std::string name;

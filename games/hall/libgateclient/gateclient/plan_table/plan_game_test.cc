@@ -57,14 +57,38 @@ class PlanGameTest : public ::testing::Test {
     return fake_game::RecordLines(text);
   }
 
-  static qv::CmdMatchStart* NewMatchStart() {
+  // Hands the manager a match start for the table of `key`, as the match service 41 sends it.
+  static void StartMatch(PlanManager& manager, uint64_t key) {
     auto* start = new qv::CmdMatchStart;
     start->routing.apptype = 15;
     start->routing.appid = 41;
     start->message.set_match_id(7);
     start->message.set_game_kind(502);
     qv::AttachReleaser(start);
-    return start;
+    manager.OnMatchClientCmd(*start, key, 0);
+    qv::ReleaseCommand(start);
+  }
+
+  // The launch parameters the hall gives the game of kind 502 for user 900, with `fields` (the
+  // command, the match service and the key) in the middle.
+  static std::string LaunchParams(const std::string& fields) {
+    return "params process_id:" + std::to_string(getpid()) + "|user_id:900|" + fields +
+           "|match_group:0|rank_appid:0|rank_objectid:0|mp_id:0|game_kind:502|"
+           "exename:" FAKE_GAME_PATH "|resfolder:res502";
+  }
+
+  static bool IsReceived(const std::string& line) { return line.rfind("recv ", 0) == 0; }
+  // The (kind, subid) of the command each transfer the game received carries, in order.
+  static std::vector<std::pair<int, int>> Carried(const std::vector<std::string>& record) {
+    std::vector<std::pair<int, int>> carried;
+    for (const std::string& line : record) {
+      if (!IsReceived(line))
+        continue;
+      qv::gate::TransferDataReq wrap;
+      EXPECT_TRUE(wrap.ParseFromString(Unhex(RecordField(line, "body")))) << line;
+      carried.emplace_back(wrap.data_cmd_kind(), wrap.data_cmd_subid());
+    }
+    return carried;
   }
 
   testing_common::TempFolder folder_{"tvx_plan_game"};
@@ -81,9 +105,7 @@ TEST_F(PlanGameTest, MatchStartRunsTheGameAndMessagesFlowBothWays) {
   Game(fake_game::kEnvSendAfter, "1");
   Game(fake_game::kEnvExit, "5");
   PlanManager manager(env_);
-  qv::CmdMatchStart* start = NewMatchStart();
-  manager.OnMatchClientCmd(*start, 33, 0);
-  qv::ReleaseCommand(start);
+  StartMatch(manager, 33);
   ASSERT_EQ(manager.table_count(), 1u);
 
   ASSERT_TRUE(host_.WaitGameMessages(2));
@@ -100,22 +122,15 @@ TEST_F(PlanGameTest, MatchStartRunsTheGameAndMessagesFlowBothWays) {
 
   std::vector<std::string> rec = Record();
   ASSERT_FALSE(rec.empty());
-  EXPECT_EQ(rec[0], "params process_id:" + std::to_string(getpid()) +
-                        "|user_id:900|cmd_id:15|app_id:41|app_type:15|plan_id:33|match_id:7|"
-                        "match_group:0|rank_appid:0|rank_objectid:0|mp_id:0|game_kind:502|"
-                        "exename:" FAKE_GAME_PATH "|resfolder:res502");
-  std::vector<std::pair<int, int>> carried;
+  EXPECT_EQ(rec[0], LaunchParams("cmd_id:15|app_id:41|app_type:15|plan_id:33|match_id:7"));
   for (const std::string& line : rec) {
-    if (line.rfind("recv ", 0) != 0)
+    if (!IsReceived(line))
       continue;
     EXPECT_EQ(RecordField(line, "type"), "0");
     EXPECT_EQ(RecordField(line, "kind"), "12");
     EXPECT_EQ(RecordField(line, "subid"), "3");
-    qv::gate::TransferDataReq wrap;
-    ASSERT_TRUE(wrap.ParseFromString(Unhex(RecordField(line, "body")))) << line;
-    carried.emplace_back(wrap.data_cmd_kind(), wrap.data_cmd_subid());
   }
-  EXPECT_EQ(carried, (std::vector<std::pair<int, int>>{{13, 2}, {18, 14}, {14, 15}}));
+  EXPECT_EQ(Carried(rec), (std::vector<std::pair<int, int>>{{13, 2}, {18, 14}, {14, 15}}));
   EXPECT_EQ(rec.back(), "exit 5");
 
   EXPECT_EQ(logs.Count("程序现在应当退出了:5,"), 1);
@@ -144,28 +159,15 @@ TEST_F(PlanGameTest, AStartingJoinReplyRunsTheGame) {
 
   std::vector<std::string> rec = Record();
   ASSERT_FALSE(rec.empty());
-  EXPECT_EQ(rec[0], "params process_id:" + std::to_string(getpid()) +
-                        "|user_id:900|cmd_id:4|app_id:6|app_type:15|plan_id:9|match_id:70|"
-                        "match_group:0|rank_appid:0|rank_objectid:0|mp_id:0|game_kind:502|"
-                        "exename:" FAKE_GAME_PATH "|resfolder:res502");
-  std::vector<std::pair<int, int>> carried;
-  for (const std::string& line : rec) {
-    if (line.rfind("recv ", 0) != 0)
-      continue;
-    qv::gate::TransferDataReq wrap;
-    ASSERT_TRUE(wrap.ParseFromString(Unhex(RecordField(line, "body")))) << line;
-    carried.emplace_back(wrap.data_cmd_kind(), wrap.data_cmd_subid());
-  }
-  EXPECT_EQ(carried, (std::vector<std::pair<int, int>>{{13, 2}, {18, 14}, {14, 4}}));
+  EXPECT_EQ(rec[0], LaunchParams("cmd_id:4|app_id:6|app_type:15|plan_id:9|match_id:70"));
+  EXPECT_EQ(Carried(rec), (std::vector<std::pair<int, int>>{{13, 2}, {18, 14}, {14, 4}}));
 }
 
 TEST_F(PlanGameTest, ForwardedCommandsReachTheRunningGame) {
   Game(fake_game::kEnvExpect, "5");
   Game(fake_game::kEnvMode, "echo");
   PlanManager manager(env_);
-  qv::CmdMatchStart* start = NewMatchStart();
-  manager.OnMatchClientCmd(*start, 8, 0);
-  qv::ReleaseCommand(start);
+  StartMatch(manager, 8);
   qv::CmdMatchPrize prize;
   manager.OnMatchClientCmd(prize, 8, 0);
   qv::CMDNetwork_OnConnectionClose closed;
@@ -195,9 +197,7 @@ TEST_F(PlanGameTest, MisbehavingGames) {
     Game(fake_game::kEnvTimeout, "600");
     Game(fake_game::kEnvExpect, "3");
     PlanManager manager(env_);
-    qv::CmdMatchStart* start = NewMatchStart();
-    manager.OnMatchClientCmd(*start, 12, 0);
-    qv::ReleaseCommand(start);
+    StartMatch(manager, 12);
     ASSERT_EQ(manager.table_count(), 1u) << c.mode;
     // Keep feeding the game while it misbehaves.
     for (int i = 0; i < 5; ++i) {

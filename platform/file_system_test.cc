@@ -207,13 +207,13 @@ TEST_F(FileSystemTest, StagedFilesInOrderArePublishedAtTheirPathsAndTheRestLeave
         continue;
       }
       ASSERT_TRUE(f->Publish(false)) << c.name << " file " << i;
-      published.push_back("f" + std::to_string(i));
+      published.push_back('f' + std::to_string(i));
     }
     queue.reset();
     // A queue dropped before anything was taken from it.
     std::vector<std::string> more;
     for (int i = 0; i < kPaths; ++i)
-      more.push_back(JoinPath(root, "g" + std::to_string(i)));
+      more.push_back(JoinPath(root, 'g' + std::to_string(i)));
     fs.StageInOrder(more).reset();
 
     std::vector<std::string> files;

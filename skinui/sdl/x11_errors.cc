@@ -1,0 +1,45 @@
+#include "skinui/sdl/x11_errors.h"
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "skinui/ui_log.h"
+
+namespace skinui::x11 {
+namespace {
+
+int LogProtocolError(Display* display, XErrorEvent* error) {
+  // The error's name comes from Xlib's own tables; nothing is asked of the server.
+  char name[96] = "";
+  XGetErrorText(display, error->error_code, name, sizeof(name));
+  char line[256];
+  std::snprintf(line, sizeof(line),
+                "X error %s, code %u, request %u.%u, resource 0x%lx; the program goes on", name,
+                error->error_code, error->request_code, error->minor_code, error->resourceid);
+  UiLog(line);
+  return 0;
+}
+
+// Never returns: Xlib would call exit() once it did.
+[[noreturn]] int EndOnLostDisplay(Display* display) {
+  const char* name = DisplayString(display);
+  UiLog(std::string("the display connection was lost (") + (name != nullptr ? name : "") +
+        "); the program ends");
+  _exit(kDisplayLostExitCode);
+}
+
+}  // namespace
+
+void InstallDisplayErrorHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    XSetErrorHandler(LogProtocolError);
+    XSetIOErrorHandler(EndOnLostDisplay);
+  });
+}
+
+}  // namespace skinui::x11

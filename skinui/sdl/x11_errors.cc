@@ -1,12 +1,12 @@
 #include "skinui/sdl/x11_errors.h"
 
 #include <X11/Xlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <mutex>
 #include <string>
 
+#include "platform/end_request.h"
 #include "skinui/ui_log.h"
 
 namespace skinui::x11 {
@@ -29,7 +29,7 @@ int LogProtocolError(Display* display, XErrorEvent* error) {
   const char* name = DisplayString(display);
   UiLog(std::string("the display connection was lost (") + (name != nullptr ? name : "") +
         "); the program ends");
-  _exit(kDisplayLostExitCode);
+  platform::EndProgramAtOnce(kDisplayLostExitCode);
 }
 
 }  // namespace

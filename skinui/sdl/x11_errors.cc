@@ -35,6 +35,9 @@ int LogProtocolError(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void InstallDisplayErrorHandlers() {
+  // SDL's X11 video installs a protocol-error handler of its own when it comes up, which hands
+  // every error on to the handler it found and is replaced by it again when the video goes; it
+  // installs no handler for I/O errors, so none is chained here.
   static std::once_flag once;
   std::call_once(once, [] {
     XSetErrorHandler(LogProtocolError);

@@ -88,4 +88,8 @@ void EndRequestWatcher::Watch() {
   }
 }
 
+void EndProgramAtOnce(int exit_code) {
+  _exit(exit_code);
+}
+
 }  // namespace platform

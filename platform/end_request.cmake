@@ -1,4 +1,5 @@
-# Requests to end the program (SIGTERM, SIGINT, SIGHUP) as a call on a thread of its own.
+# Requests to end the program (SIGTERM, SIGINT, SIGHUP) as a call on a thread of its own, and
+# the end at once.
 tarvix_library(platform_end_request
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/end_request.cc
   PUBLIC_LIBS Threads::Threads)

@@ -8,6 +8,8 @@
 // The three signals are blocked in the thread that makes the watcher and so in every thread that
 // thread starts afterwards: make it first in main, before any other thread exists. Programs
 // started through ProcessLauncher get every signal unblocked and at its default.
+//
+// EndProgramAtOnce is the other way out, for a program that can no longer end in order.
 #pragma once
 
 #include <atomic>
@@ -41,5 +43,10 @@ class EndRequestWatcher {
   std::atomic<int> requests_{0};
   std::thread thread_;
 };
+
+// Ends the calling process with `exit_code` at once, from any thread: no static destructor and no
+// exit handler runs (one could join the very thread that calls this, or wait for what will never
+// come), and the system releases what the process held, its single-instance lock among them.
+[[noreturn]] void EndProgramAtOnce(int exit_code);
 
 }  // namespace platform

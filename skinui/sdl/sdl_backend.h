@@ -10,6 +10,9 @@
 // input method's committed and composed text through text_input.h, the window manager's close
 // as WM_SYSCOMMAND SC_CLOSE); a post from another thread wakes the waiting loop through an SDL
 // user event.
+//
+// On an X display, a protocol error is logged and let pass, and a lost display connection ends
+// the program at once (x11_errors.h), whichever thread reads them.
 #pragma once
 
 #include <map>
@@ -27,8 +30,9 @@ inline constexpr const char* kDefaultFontFile = platform::kHallFontFile;
 
 class SdlBackend : public Backend, public EventPump {
  public:
-  // Initialises SDL video, SDL_ttf and SDL_image on the calling thread (the window thread) and
-  // installs itself as that thread's event pump. Check ok() before use.
+  // Installs the process's X error handlers (x11_errors.h), initialises SDL video, SDL_ttf and
+  // SDL_image on the calling thread (the window thread) and installs itself as that thread's
+  // event pump. Check ok() before use.
   explicit SdlBackend(std::string font_file = kDefaultFontFile);
   ~SdlBackend() override;
 

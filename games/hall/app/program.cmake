@@ -10,12 +10,9 @@ tarvix_install_program(tarvix)
 
 # The installed tarvix on a private Xvfb display, driven with xdotool: the restart after a refused
 # login, the end when asked to.
-tarvix_library(hall_xvfb_display
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/testing/xvfb_display.cc
-  PUBLIC_LIBS platform platform_process)
 tarvix_test(tarvix_process_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tarvix_process_test.cc
-  LIBS hall_xvfb_display hall_account_store testing_gate_hall update_server_fixture
+  LIBS testing_common hall_account_store testing_gate_hall update_server_fixture
        platform_process platform_registry
   LABEL integration
   TIMEOUT 300

@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "games/hall/app/account_store.h"
-#include "games/hall/app/testing/xvfb_display.h"
 #include "platform/file_util.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "testing/common/temp_folder.h"
 #include "testing/common/wait_until.h"
+#include "testing/common/xvfb_display.h"
 #include "testing/gate/hall_services.h"
 #include "testing/gate/local_gate.h"
 
@@ -76,7 +76,7 @@ pid_t ChildHallOf(pid_t parent, const std::string& program) {
 class TarvixProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testing::XvfbDisplay::Available())
+    if (!testing_common::XvfbDisplay::Available())
       GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup --deps installs them)";
     std::string error;
     ASSERT_TRUE(display_.Start(&error)) << error;
@@ -168,7 +168,7 @@ class TarvixProcessTest : public ::testing::Test {
     return !args.empty() && args[0] == Program();
   }
 
-  testing::XvfbDisplay display_;
+  testing_common::XvfbDisplay display_;
   TempFolder base_{"tvx_restart"};
   const std::string dir_ = base_.Sub("程序 文件夹 乙");
   const std::string runtime_dir_ = base_.Sub("run");

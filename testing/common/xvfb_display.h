@@ -1,7 +1,8 @@
-// A private X display for tests that drive real hall processes as a person would: Xvfb on the
-// first free display number from 90 up (a number another live server holds is skipped), with
-// xdotool to move the pointer and press keys, and imagemagick's import to take a picture of the
-// screen. Every program is started without a shell and waited for with a time limit.
+// A private X display for tests that drive real programs as a person would, or that need a server
+// of their own to end under a window: Xvfb on the first free display number from 90 up (a number
+// another live server holds is skipped), with xdotool to move the pointer and press keys, and
+// imagemagick's import to take a picture of the screen. Every program is started without a shell
+// and waited for with a time limit.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 #include "platform/process.h"
 
-namespace hall::testing {
+namespace testing_common {
 
 class XvfbDisplay {
  public:
@@ -19,7 +20,7 @@ class XvfbDisplay {
   static constexpr int kHeight = 1024;
 
   XvfbDisplay() = default;
-  // Ends the server.
+  // Ends the server (SIGKILL, as a server that crashes ends).
   ~XvfbDisplay();
   XvfbDisplay(const XvfbDisplay&) = delete;
   XvfbDisplay& operator=(const XvfbDisplay&) = delete;
@@ -53,4 +54,4 @@ class XvfbDisplay {
   std::string name_;
 };
 
-}  // namespace hall::testing
+}  // namespace testing_common

@@ -1,4 +1,4 @@
-#include "games/hall/app/testing/xvfb_display.h"
+#include "testing/common/xvfb_display.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include "platform/file_util.h"
 
-namespace hall::testing {
+namespace testing_common {
 namespace {
 
 constexpr char kXvfb[] = "/usr/bin/Xvfb";
@@ -138,4 +138,4 @@ bool XvfbDisplay::SaveScreenshot(const std::string& png_path) {
   return platform::FileExists(kImport) && RunToEnd(kImport, {"-window", "root", png_path}, 20000);
 }
 
-}  // namespace hall::testing
+}  // namespace testing_common

@@ -78,22 +78,7 @@ class SdlTest : public ::testing::Test {
 
   // Pixels of exactly `rgb` inside `r`.
   static int PixelsOf(const std::string& png, const RECT& r, uint32_t rgb) {
-    SDL_Surface* raw = IMG_Load(png.c_str());
-    if (raw == nullptr)
-      return -1;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
-    int n = 0;
-    for (int y = std::max<LONG>(0, r.top); y < std::min<LONG>(s->h, r.bottom); ++y) {
-      const auto* row =
-          reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-      for (int x = std::max<LONG>(0, r.left); x < std::min<LONG>(s->w, r.right); ++x) {
-        if ((row[x] & 0xFFFFFF) == rgb)
-          ++n;
-      }
-    }
-    SDL_FreeSurface(s);
-    return n;
+    return PixelsWhere(png, r, [rgb](uint32_t c) { return c == rgb; });
   }
 
   SdlBackend* backend_ = nullptr;

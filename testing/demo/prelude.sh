@@ -15,13 +15,24 @@ unset DISPLAY
 # Run as root, runs the script again in a network namespace of its own (unshare), so that its
 # hall's window title and its loopback ports meet no other hall or test on the machine. $1 names
 # the variable that marks the second run; the script's arguments follow.
+#
+# Each namespace has its own abstract X sockets, so every such test's Xvfb takes display 0; the
+# display's file socket and the keymap Xvfb compiles at start (/var/lib/xkb/server-0.xkm) would
+# then be one file for all of them, and a server reading another's half-written keymap dies
+# ("Failed to compile keymap"). So the namespace also gets its own empty copies of both folders.
 isolate_network() {
   local mark=$1
   shift
   if [ -z "${!mark:-}" ] && [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null &&
-     command -v ip >/dev/null && unshare -n true 2>/dev/null; then
+     command -v ip >/dev/null && unshare -n -m true 2>/dev/null; then
     export "$mark=1"
-    exec unshare -n bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
+    exec unshare -n -m bash -c '
+      set -e
+      ip link set lo up
+      mkdir -p -m 1777 /tmp/.X11-unix
+      mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+      if [ -d /var/lib/xkb ]; then mount -t tmpfs -o mode=755 tmpfs /var/lib/xkb; fi
+      exec bash "$0" "$@"' "$0" "$@"
   fi
 }
 

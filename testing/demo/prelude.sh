@@ -23,9 +23,12 @@ unset DISPLAY
 isolate_network() {
   local mark=$1
   shift
-  if [ -z "${!mark:-}" ] && [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null &&
-     command -v ip >/dev/null && unshare -n -m true 2>/dev/null; then
-    export "$mark=1"
+  if [ -n "${!mark:-}" ] || [ "$(id -u)" -ne 0 ] || ! command -v unshare >/dev/null ||
+     ! command -v ip >/dev/null; then
+    return 0
+  fi
+  export "$mark=1"
+  if unshare -n -m true 2>/dev/null; then
     exec unshare -n -m bash -c '
       set -e
       ip link set lo up
@@ -33,7 +36,10 @@ isolate_network() {
       mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
       if [ -d /var/lib/xkb ]; then mount -t tmpfs -o mode=755 tmpfs /var/lib/xkb; fi
       exec bash "$0" "$@"' "$0" "$@"
+  elif unshare -n true 2>/dev/null; then
+    exec unshare -n bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
   fi
+  unset "$mark"
 }
 
 # Fails at once when one of the programs named is missing.

@@ -1,6 +1,7 @@
 #include "gateclient/client_frame/client_frame.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -226,6 +227,55 @@ TEST(ClientFrameTest, EndsOfTheConnectionReconnect) {
     t.frame->Stop();
     EXPECT_TRUE(gate.WaitForOpen(0, 5s));
   }
+}
+
+// Another thread sends as soon as the session says the hello is done (the register dialog's
+// captcha request, say): by then the link must take the transfer, or it is dropped unsent.
+TEST(ClientFrameTest, ATransferSentWhenTheSessionSaysHelloDoneLeaves) {
+  testgate::LocalGate gate;
+  testgate::HelloReply held_back;
+  held_back.send = false;
+  gate.SetHelloReply(held_back);
+  ASSERT_TRUE(gate.Start());
+  // On one processor the sender, woken when the frame's thread lets go of the session, runs at
+  // once: between the session's change and the link's, if the two come apart.
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  FrameUnderTest t(gate.port());
+  ASSERT_TRUE(t.frame->Start());
+  constexpr int kConnections = 20;
+  for (int n = 0; n < kConnections; ++n) {
+    SCOPED_TRACE("connection " + std::to_string(n));
+    ASSERT_TRUE(WaitUntil([&] { return CountFrames(gate, qv::cmd::gate::kHelloReq, n) == 1; }));
+    // The hello is unanswered: only the reply below makes the state kHelloDone again.
+    ASSERT_TRUE(WaitUntil([&] { return t.frame->session().state() == GateSession::kConnected; }));
+    // The sender spins, so that it sees the state change as early as a thread can.
+    std::atomic<int> sent{-1};
+    std::thread sender([&] {
+      const auto until = std::chrono::steady_clock::now() + 10s;
+      while (t.frame->session().state() != GateSession::kHelloDone) {
+        if (std::chrono::steady_clock::now() > until)
+          return;
+      }
+      qv::CmdTransferDataReq transfer;
+      transfer.message.set_data("at once");
+      transfer.message.set_data_cmd_kind(13);
+      sent = t.frame->SendToGate(&transfer) ? 1 : 0;
+    });
+    gate.SendFrame(n, qv::cmd::kKindGate, qv::cmd::gate::kHelloRsp,
+                   qv::gate::HelloRsp().SerializeAsString());
+    sender.join();
+    ASSERT_EQ(sent.load(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return CountFrames(gate, qv::cmd::gate::kTransferDataReq, n) == 1; }));
+    gate.ResetConnection(n);
+    ASSERT_TRUE(gate.WaitForAccepted(n + 2, 5s));
+  }
+  t.frame->Stop();
+  sched_setaffinity(0, sizeof(all), &all);
 }
 
 std::atomic<int> g_network_events{0};

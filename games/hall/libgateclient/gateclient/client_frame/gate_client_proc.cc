@@ -48,11 +48,12 @@ void GateClientProc::OnPulse(qv::CMD_base* command) {
 void GateClientProc::OnHelloRsp(qv::CMD_base* command) {
   const auto& reply = static_cast<qv::CmdHelloRsp*>(command)->message;
   GateSession& session = frame_->session();
-  std::unique_ptr<qv::CmdLoginReq> login = session.OnHelloRsp(reply);
-  // The link is keyed (for the connection the reply came on) before the login leaves: the frame
-  // sends no transfer on a connection whose hello is not done.
+  session.TakeHelloKeys(reply);
+  // The link is keyed (for the connection the reply came on) before the session says the hello
+  // is done: the frame sends no transfer on a connection whose hello is not done, and a window
+  // that sees the state change sends at once (the register dialog's captcha request).
   frame_->OnHelloDone(command->routing.connid, session.cipher());
-  frame_->requests().SendLogin(std::move(login));
+  frame_->requests().SendLogin(session.HelloDone());
 }
 
 void GateClientProc::OnTransferData(qv::CMD_base* command) {

@@ -41,6 +41,11 @@ void GateSession::OnDisconnected() {
 }
 
 std::unique_ptr<qv::CmdLoginReq> GateSession::OnHelloRsp(const qv::gate::HelloRsp& reply) {
+  TakeHelloKeys(reply);
+  return HelloDone();
+}
+
+void GateSession::TakeHelloKeys(const qv::gate::HelloRsp& reply) {
   std::lock_guard<std::mutex> lock(mu_);
   const uint32_t flags = reply.rsp_flag();
   if (flags & qv::gate::HelloRsp::EncryptInfo) {
@@ -53,6 +58,10 @@ std::unique_ptr<qv::CmdLoginReq> GateSession::OnHelloRsp(const qv::gate::HelloRs
     gate_addresses_.assign(reply.gate_address().begin(), reply.gate_address().end());
   }
   if (flags & qv::gate::HelloRsp::LoginToken) login_token_ = reply.login_token();
+}
+
+std::unique_ptr<qv::CmdLoginReq> GateSession::HelloDone() {
+  std::lock_guard<std::mutex> lock(mu_);
   state_ = kHelloDone;
   login_sent_ = false;
   if (!login_wanted_) return nullptr;

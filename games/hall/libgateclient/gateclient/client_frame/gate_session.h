@@ -55,8 +55,12 @@ class GateSession {
   // The connection closed: state 0.
   void OnDisconnected();
   // Applies a hello reply (key, gate list, token by its flag bits); state 2. Returns the login
-  // to send when the user asked to log in.
+  // to send when the user asked to log in. The two halves, for a caller that has to key its link
+  // between them: TakeHelloKeys keeps what the reply brings and leaves the state as it is;
+  // HelloDone then makes the state 2, which other threads take as leave to send.
   std::unique_ptr<qv::CmdLoginReq> OnHelloRsp(const qv::gate::HelloRsp& reply);
+  void TakeHelloKeys(const qv::gate::HelloRsp& reply);
+  std::unique_ptr<qv::CmdLoginReq> HelloDone();
   // Keeps the login reply (routing and message) and, on success, the user records parsed from
   // its buffers; a buffer that does not parse leaves its record empty. State 5 on success, else
   // 4. Returns true on success.

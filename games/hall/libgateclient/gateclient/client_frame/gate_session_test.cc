@@ -73,6 +73,20 @@ TEST_F(GateSessionTest, LoginBeforeTheHelloReplyGoesOutOnceWithTheNewToken) {
   EXPECT_FALSE(session_.StartLogin() != nullptr) << "a login is already on its way";
 }
 
+TEST_F(GateSessionTest, TheHelloKeysComeBeforeTheStateThatLetsOthersSend) {
+  session_.OnConnected();
+  EXPECT_EQ(session_.StartLogin(), nullptr);
+  session_.TakeHelloKeys(Hello(5, 77));
+  EXPECT_NE(session_.cipher(), nullptr);
+  EXPECT_EQ(session_.login_token(), 77u);
+  EXPECT_EQ(session_.state(), GateSession::kConnected) << "nobody may send on the keys alone";
+  EXPECT_EQ(session_.StartLogin(), nullptr) << "the wish is only recorded";
+  std::unique_ptr<qv::CmdLoginReq> login = session_.HelloDone();
+  EXPECT_EQ(session_.state(), GateSession::kHelloDone);
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->message.login_password(), MakeLoginDigest("secret", "alice", 77));
+}
+
 TEST_F(GateSessionTest, StateDecidesWhetherStartLoginSends) {
   session_.OnConnected();
   session_.OnHelloRsp(Hello(4, 1));

@@ -296,7 +296,9 @@ TEST(SkinuiIdleLoop, ALoopWithoutEventSourceWakesForItsTimerOnTime) {
   };
   SetTimer(w, 3, 30);
   EXPECT_EQ(RunMessageLoop(), 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(30));
+  // Timers count whole milliseconds of the tick clock: set late in one tick, a timer is due up to
+  // a tick sooner by a finer clock.
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(29));
 }
 
 // A loop without event source sleeping until a timer of a hand-moved clock hears the clock move

@@ -114,12 +114,16 @@ TEST(SignupEndToEndTest, TheDialogSignsUpAndTheNextPressWithdraws) {
   EXPECT_TRUE(dialog_shown);
   EXPECT_EQ(checked, std::vector<uint32_t>{kGame});
 
-  // The join went to the plan's match service; its reply makes the plan read as signed up.
-  ASSERT_TRUE(drained([&] { return my_match.FindSignup(kPlan).has_value(); }));
+  // The join went to the plan's match service; its reply makes the plan read as signed up and
+  // reaches the window. The record is written on the job thread and the window's copy is posted,
+  // so neither says the other has happened: the wait is for both.
+  ASSERT_TRUE(drained([&] {
+    return my_match.FindSignup(kPlan).has_value() &&
+           window.Saw(qv::cmd::kKindMatchClient, qv::cmd::matchclient::kJoinRsp);
+  }));
   EXPECT_EQ(*my_match.FindSignup(kPlan), (MyMatchRecord{kPlan, kPlan * 100ull, false}));
   EXPECT_EQ(services.joins(), (std::vector<std::pair<uint32_t, bool>>{{kMatchService, false}}));
   EXPECT_EQ(services.signed_count(kPlan), 3u);
-  EXPECT_TRUE(window.Saw(qv::cmd::kKindMatchClient, qv::cmd::matchclient::kJoinRsp));
 
   // Pressed again (as the plan's row does): withdrawn at once, no dialog.
   BeginSignup(env, kPlan);

@@ -61,13 +61,15 @@ std::vector<std::string> CommandLineOf(pid_t pid) {
   return args;
 }
 
-// A hall `program` that the hall `parent` started; 0 when there is none.
+// A hall `program` that the hall `parent` started as its successor (`--after`); 0 when there is
+// none. A child caught between its fork and its exec still shows the parent's program and command
+// line, so the successor is known by its switch.
 pid_t ChildHallOf(pid_t parent, const std::string& program) {
   for (const platform::ProcessEntry& entry : platform::SystemProcessLauncher().ListProcesses()) {
     if (entry.parent_pid != parent || entry.name != "tarvix")
       continue;
     const std::vector<std::string> args = CommandLineOf(entry.pid);
-    if (!args.empty() && args[0] == program)
+    if (args.size() >= 2 && args[0] == program && args[1] == "--after")
       return entry.pid;
   }
   return 0;

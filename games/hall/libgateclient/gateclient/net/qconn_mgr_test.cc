@@ -526,14 +526,23 @@ TEST(QConnMgrLifecycleTest, ResolveHostsFillsTheTable) {
   RecordingSink sink;
   auto* manager = new QConnMgr();
   ASSERT_TRUE(manager->Start(&sink));
+  uint16_t port = 0;
+  const int listener = platform::ListenOnLoopback(&port);
+  ASSERT_GE(listener, 0);
+  const uint64_t id = manager->ConnectTo("127.0.0.1", port, 9, 3000);
+  ASSERT_EQ(sink.WaitForType(Event::kConnectOk).size(), 1u);
   HostEntry table[2] = {};
   table[0].host = "127.0.0.1";
   table[1].host = "";
   table[0].caller_word0 = table[1].caller_word0 = 0x55;
   manager->ResolveHosts(2, table, 1, 2, 3);
-  // The table is filled on the loop thread; Stop joins it, so after a bounded wait it is done.
-  EXPECT_TRUE(WaitUntil([&] { return table[1].failure[0] != 0; }, 1s));
+  // The table is filled on the loop thread, which runs requests in the order they came: once a
+  // close asked for after it is reported, the table is done, and the sink's lock makes the loop
+  // thread's writes visible here.
+  manager->Close(id);
+  ASSERT_EQ(sink.WaitForType(Event::kClose).size(), 2u);
   manager->Stop();
+  platform::CloseSocket(listener);
   EXPECT_EQ(table[0].address, 0x0100007fu);
   EXPECT_EQ(table[0].failure[0], 0u);
   EXPECT_EQ(table[1].address, 0u);

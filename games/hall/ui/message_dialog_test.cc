@@ -28,12 +28,17 @@ bool Shown(skinui::WindowImplBase& w, const char* name) {
   return c != nullptr && c->IsVisible();
 }
 
+// The skin's buttons are tagged 1 to 3, and the callers' answers are those tags.
+static_assert(kMessageFirstButton == 1 && kMessageOnlyButton == 2 && kMessageSecondButton == 3);
+
 TEST_F(MessageDialogTest, ResultIsTheTagOfTheButtonClicked) {
   struct Case {
     int buttons;
     const char* press;
     int want;
-  } cases[] = {{1, "button_2", 2}, {2, "button_1", 1}, {2, "button_3", 3}};
+  } cases[] = {{1, "button_2", kMessageOnlyButton},
+               {2, "button_1", kMessageFirstButton},
+               {2, "button_3", kMessageSecondButton}};
   for (const Case& c : cases) {
     TestDriver::AnswerNextModal([&](skinui::WindowImplBase& dialog) {
       EXPECT_EQ(TextOf(dialog, "title"), "请确定");
@@ -71,7 +76,7 @@ TEST_F(MessageDialogTest, HoverPressAndFocusWithoutAClickDoNotAnswer) {
     EXPECT_TRUE(skinui::IsWindow(dialog.GetHWND()));  // still asking
     d.Click(dialog, "button_3");
   });
-  EXPECT_EQ(ShowMessageDialog(2, "q", "t", "是", "取消"), 3);
+  EXPECT_EQ(ShowMessageDialog(2, "q", "t", "是", "取消"), kMessageSecondButton);
 }
 
 // Enter answers a notice (its one button, 2); a question of two buttons waits for a click, so a
@@ -81,7 +86,7 @@ TEST_F(MessageDialogTest, EnterAnswersANoticeButNotAQuestion) {
     TestDriver d;
     d.PressKey(dialog, VK_RETURN);
   });
-  EXPECT_EQ(ShowMessageDialog(1, "登录失败：密码错误", "登录", "确定", "取消"), 2);
+  EXPECT_EQ(ShowMessageDialog(1, "登录失败：密码错误", "登录", "确定", "取消"), kMessageOnlyButton);
 
   TestDriver::AnswerNextModal([](skinui::WindowImplBase& dialog) {
     TestDriver d;
@@ -89,7 +94,7 @@ TEST_F(MessageDialogTest, EnterAnswersANoticeButNotAQuestion) {
     EXPECT_TRUE(skinui::IsWindow(dialog.GetHWND())) << "still asking";
     d.Click(dialog, "button_3");
   });
-  EXPECT_EQ(ShowMessageDialog(2, "你确定要退出吗?", "请确定", "是", "取消"), 3);
+  EXPECT_EQ(ShowMessageDialog(2, "你确定要退出吗?", "请确定", "是", "取消"), kMessageSecondButton);
 }
 
 TEST_F(MessageDialogTest, WindowManagerCloseAnswersLikeTheLastButtonNotZero) {
@@ -97,7 +102,8 @@ TEST_F(MessageDialogTest, WindowManagerCloseAnswersLikeTheLastButtonNotZero) {
     TestDriver::AnswerNextModal([](skinui::WindowImplBase& dialog) {
       skinui::PostMessage(dialog.GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
     });
-    EXPECT_EQ(ShowMessageDialog(buttons, "q", "t", "确定", "取消"), buttons == 1 ? 2 : 3);
+    EXPECT_EQ(ShowMessageDialog(buttons, "q", "t", "确定", "取消"),
+              buttons == 1 ? kMessageOnlyButton : kMessageSecondButton);
   }
 }
 
@@ -120,7 +126,7 @@ TEST_F(MessageDialogTest, OwnedByTheRegisteredOwnerWindowAndTimersAreTaken) {
     EXPECT_TRUE(handled);
     dialog.Close(2);
   });
-  EXPECT_EQ(ShowMessageDialog(1, "c", "t", "确定", ""), 2);
+  EXPECT_EQ(ShowMessageDialog(1, "c", "t", "确定", ""), kMessageOnlyButton);
   owner.DestroyWindow();
   EXPECT_EQ(DialogOwnerWindow(), nullptr);  // a destroyed owner owns nothing
   SetDialogOwnerWindow(nullptr);
@@ -142,7 +148,7 @@ TEST_F(MessageDialogTest, ASkinWithoutSomeControlsStillAsksAndReportsWhatIsMissi
     TestDriver d;
     d.Click(dialog, "button_2");
   });
-  EXPECT_EQ(ShowMessageDialog(1, "c", "t", "是", "否"), 2);  // the only button there is
+  EXPECT_EQ(ShowMessageDialog(1, "c", "t", "是", "否"), kMessageOnlyButton);
   // Two buttons asked of a skin that has neither: only the window manager can close it.
   TestDriver::AnswerNextModal([](skinui::WindowImplBase& dialog) {
     EXPECT_FALSE(Shown(dialog, "button_2"));

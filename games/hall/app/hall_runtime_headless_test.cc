@@ -3,6 +3,7 @@
 // waiting: every answer is handled at the next step.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -85,11 +86,20 @@ TEST_F(HallRuntimeHeadlessDeathTest, RequestsFromAnotherThreadThanTheWindowsEndT
       {"ShowCatalogueGroup", [](HallGate& gate) { gate.ShowCatalogueGroup(21); }},
       {"Stop", [](HallGate& gate) { gate.Stop(); }},
   };
+  // Each case dies in a child that runs this test again from the start and ends without cleaning
+  // up: its own scratch folder goes inside this test's, which is removed at the end.
+  const char* outer = ::getenv("TMPDIR");
+  const std::string outer_tmp = outer != nullptr ? outer : "";
+  ASSERT_EQ(::setenv("TMPDIR", folder_.path().c_str(), 1), 0);
   for (const auto& c : cases) {
     // On the window thread the call is taken (the runtime is not running: it goes nowhere).
     c.make(*runtime_);
     EXPECT_DEATH(std::thread([&] { c.make(*runtime_); }).join(), "") << c.call;
   }
+  if (outer != nullptr)
+    ::setenv("TMPDIR", outer_tmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
 }
 
 TEST_F(HallRuntimeHeadlessTest, LogsInAndFillsTheCatalogueStepByStep) {

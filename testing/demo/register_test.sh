@@ -53,7 +53,7 @@ has_focus() { [ "$(xq xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # Colours in a screen area: a captcha's noise gives many more than a line of text.
 colours_at() { xq import -window root -crop "$3x$4+$1+$2" -format %k info: 2>/dev/null; }
 captcha_drawn() { local n; n=$(colours_at "$@") && [ -n "$n" ] && [ "$n" -gt 60 ]; }
-no_window() { ! find_window tarvix "$1" "$2"; }
+no_window() { ! any_window tarvix "$1" "$2"; }
 
 # --- the hall starts as the README starts it, on a display without a window manager
 start_hall_run

@@ -23,27 +23,37 @@ shot() {
 has_line() { grep -q -- "$2" "$1" 2>/dev/null; }
 count_lines() { grep -c -- "$2" "$1" 2>/dev/null || true; }
 
-# Windows of a program's class, with their title, position and size: "id|title|x|y|w|h".
+# Windows of a program's class, with their title, position and size: "id|title|x|y|w|h". With
+# "shown" as $2, only the windows that are on the screen.
 windows_of() {
-  local w g
-  for w in $(xq xdotool search --class "$1" 2>/dev/null); do
+  local w g search=(xdotool search --class "$1")
+  [ "${2:-}" = shown ] && search=(xdotool search --onlyvisible --class "$1")
+  for w in $(xq "${search[@]}" 2>/dev/null); do
     g=$(xq xdotool getwindowgeometry --shell "$w" 2>/dev/null) || continue
     eval "$g"
     [ "$WIDTH" -gt 1 ] || continue
     echo "$w|$(LANG=C.UTF-8 xq xdotool getwindowname "$w" 2>/dev/null)|$X|$Y|$WIDTH|$HEIGHT"
   done
 }
-# Sets win, win_x, win_y to the window of class $1 titled $2 (any title when empty) sized $3.
-find_window() {
-  local line id title x y w h
+# Reads windows_of lines; sets win, win_x, win_y to the first titled $1 (any title when empty)
+# sized $2 (any size when empty).
+pick_window() {
+  local id title x y w h
   while IFS='|' read -r id title x y w h; do
-    if { [ -z "$2" ] || [ "$title" = "$2" ]; } && { [ -z "$3" ] || [ "${w}x${h}" = "$3" ]; }; then
+    if { [ -z "$1" ] || [ "$title" = "$1" ]; } && { [ -z "$2" ] || [ "${w}x${h}" = "$2" ]; }; then
       win=$id win_x=$x win_y=$y
       return 0
     fi
-  done < <(windows_of "$1")
+  done
   return 1
 }
+# Sets win, win_x, win_y to the shown window of class $1 titled $2 sized $3. Only a shown one: a
+# window is made hidden at a place of its own and moved before it shows (a dialog is centred on
+# its owner), so a hidden one's place is not where it will be drawn.
+find_window() { pick_window "$2" "$3" < <(windows_of "$1" shown); }
+# True when class $1 has a window titled $2 sized $3, shown or not.
+any_window() { pick_window "$2" "$3" < <(windows_of "$1"); }
+
 # The colour of a screen pixel as "r g b" (0-255).
 pixel() {
   xq import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |

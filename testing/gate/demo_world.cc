@@ -58,7 +58,7 @@ const ScriptedPrize kPrizes[] = {
 }  // namespace
 
 DemoWorld::DemoWorld(LocalGate& gate, DemoWorldOptions options)
-    : gate_(gate), options_(options), hall_(gate), register_(gate) {
+    : options_(options), hall_(gate), register_(gate) {
   last_move_tick_ = options_.clock->TickCount();
   Build();
   hall_.SetJoinObserver([this](const JoinEvent& event) { OnJoin(event); });

@@ -101,7 +101,6 @@ class DemoWorld {
   // YYYYMMDDhhmmss of `seconds`, local time by the world's clock.
   uint64_t LocalStamp(int64_t seconds) const;
 
-  LocalGate& gate_;
   const DemoWorldOptions options_;
   HallServices hall_;
   RegisterServices register_;

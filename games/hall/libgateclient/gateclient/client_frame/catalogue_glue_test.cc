@@ -19,7 +19,7 @@ TEST(CatalogueGlueTest, AuthInfoStartsTheCatalogueWhoseRequestsAndRepliesTravelT
   Publisher publisher;
   GateRequests requests(session, link, publisher);
   GatePlanListHost host(requests);
-  GateDispatch dispatch(session, link, publisher, requests);
+  GateDispatch dispatch(session, link, publisher);
   dispatch.RegisterDefaultFactories();
   {
     PlanListCatalogue catalogue(&host, PlanListSettings{}, &clock, &waiter);

@@ -70,7 +70,7 @@ ClientFrame::ClientFrame(ClientFrameOptions options)
     : options_(std::move(options)),
       send_path_(*this),
       requests_(session_, send_path_, publisher_),
-      dispatch_(session_, send_path_, publisher_, requests_),
+      dispatch_(session_, send_path_, publisher_),
       proc_(this),
       network_proc_(std::make_unique<NetworkProc>(this)),
       pool_(new KJobThread(*options_.job_clock, options_.job_waiter)) {

@@ -17,12 +17,10 @@ void Trace(const std::string& text) { PostTraceText(text.c_str()); }
 
 }  // namespace
 
-GateDispatch::GateDispatch(GateSession& session, GateSendPath& link, Publisher& publisher,
-                           GateRequests& requests)
+GateDispatch::GateDispatch(GateSession& session, GateSendPath& link, Publisher& publisher)
     : session_(session),
       link_(link),
       publisher_(publisher),
-      requests_(requests),
       match_table_(this),
       hall_table_(this) {
   match_table_.Set(qv::CmdJoinRsp::kSubId, &GateDispatch::OnJoinRsp);

@@ -12,7 +12,6 @@
 #include <mutex>
 #include <string>
 
-#include "gateclient/client_frame/client_functions.h"
 #include "gateclient/client_frame/dispatch_sinks.h"
 #include "gateclient/client_frame/gate_send_path.h"
 #include "gateclient/client_frame/gate_session.h"
@@ -33,8 +32,7 @@ using CommandRef = std::unique_ptr<Command, CommandReleaseDeleter>;
 class GateDispatch : public CommandIgnorer {
  public:
   // All four must outlive the dispatch.
-  GateDispatch(GateSession& session, GateSendPath& link, Publisher& publisher,
-               GateRequests& requests);
+  GateDispatch(GateSession& session, GateSendPath& link, Publisher& publisher);
   ~GateDispatch();
   GateDispatch(const GateDispatch&) = delete;
   GateDispatch& operator=(const GateDispatch&) = delete;
@@ -80,7 +78,6 @@ class GateDispatch : public CommandIgnorer {
   GateSession& session_;
   GateSendPath& link_;
   Publisher& publisher_;
-  GateRequests& requests_;
   PlanManagerSink* plan_manager_ = nullptr;
   CatalogueSink* catalogue_ = nullptr;
 

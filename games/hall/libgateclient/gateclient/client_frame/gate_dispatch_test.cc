@@ -85,8 +85,7 @@ class GateDispatchTest : public ::testing::Test {
   GateSession session_;
   RecordingLink link_;
   Publisher publisher_;
-  GateRequests requests_{session_, link_, publisher_};
-  GateDispatch dispatch_{session_, link_, publisher_, requests_};
+  GateDispatch dispatch_{session_, link_, publisher_};
 };
 
 TEST_F(GateDispatchTest, EachKindReachesItsReceiversInOrder) {
@@ -221,7 +220,7 @@ TEST_F(GateDispatchTest, AuthInfoStartsAndStopsTheCatalogueAndConnectionChangesR
   dispatch_.OnAuthInfo(info);
   EXPECT_EQ(order_, (std::vector<std::string>{"start", "stop"}));
 
-  GateDispatch bare(session_, link_, publisher_, requests_);
+  GateDispatch bare(session_, link_, publisher_);
   bare.OnAuthInfo(info);  // no catalogue: nothing to stop, nothing breaks
 
   order_.clear();

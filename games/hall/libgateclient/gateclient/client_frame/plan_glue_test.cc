@@ -35,7 +35,7 @@ class PlanGlueTest : public ::testing::Test {
   RecordingLink link_;
   Publisher publisher_;
   GateRequests requests_{session_, link_, publisher_};
-  GateDispatch dispatch_{session_, link_, publisher_, requests_};
+  GateDispatch dispatch_{session_, link_, publisher_};
   GatePlanHost host_{session_, dispatch_, requests_, nullptr};
 };
 

@@ -68,8 +68,7 @@ class Window : public NetResultPoster {
 
 class MiniFrame : public GateSendPath {
  public:
-  MiniFrame() : requests_(session_, *this, publisher_), dispatch_(session_, *this, publisher_,
-                                                                    requests_) {
+  MiniFrame() : requests_(session_, *this, publisher_), dispatch_(session_, *this, publisher_) {
     dispatch_.RegisterDefaultFactories();
   }
   ~MiniFrame() override { Join(); }

@@ -1,12 +1,13 @@
 #include "platform/sdl_message_box.h"
 
 #include <SDL.h>
-#include <X11/Xlib.h>
 
-#include <cstdlib>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "platform/sdl_box_window.h"
+#include "platform/x11_errors.h"
 
 namespace platform {
 namespace {
@@ -14,26 +15,11 @@ namespace {
 // Buttons of a question, as LayOutBox numbers them.
 constexpr int kYes = 0;
 
-// Xlib's default answer to an error from the X server is to end the program. SDL wakes its own
-// wait by sending an event to its window over a second connection, and that event can reach the
-// server after the window is gone (the box closed on the very key that woke it): the applier,
-// in the middle of an update, must not be ended for that. No request of a box matters more than
-// the applier's own work, so while a box is up the X server's errors are let pass; SDL hands
-// them on to the handler it finds installed.
-int LetXErrorPass(Display*, XErrorEvent*) {
-  return 0;
+// The applier has no log of its own for the display's errors: they go to the standard error it
+// inherited, beside its console messages.
+void LogToStandardError(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
-
-class XErrorsLetPass {
- public:
-  XErrorsLetPass() : previous_(XSetErrorHandler(LetXErrorPass)) {}
-  ~XErrorsLetPass() { XSetErrorHandler(previous_); }
-  XErrorsLetPass(const XErrorsLetPass&) = delete;
-  XErrorsLetPass& operator=(const XErrorsLetPass&) = delete;
-
- private:
-  const XErrorHandler previous_;
-};
 
 }  // namespace
 
@@ -59,7 +45,9 @@ std::optional<int> SdlMessageBoxes::Show(BoxKind kind, const std::string& captio
                                          const std::string& text) {
   if (display_failed_)
     return std::nullopt;
-  const XErrorsLetPass x_errors;
+  // Before SDL's video comes up (x11_errors.h): a box that closes on the key that woke SDL's wait
+  // must not end the applier in the middle of an update.
+  x11::InstallDisplayErrorHandlers(&LogToStandardError);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The box is drawn in software; its window's surface needs no GL driver behind it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

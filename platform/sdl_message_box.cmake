@@ -21,7 +21,7 @@ tarvix_library(platform_sdl_message_box
     ${CMAKE_CURRENT_LIST_DIR}/sdl_box_window.cc
     ${CMAKE_CURRENT_LIST_DIR}/sdl_message_box.cc
   PUBLIC_LIBS platform_message_box platform_message_box_layout
-  PRIVATE_LIBS PkgConfig::PLATFORM_SDL)
+  PRIVATE_LIBS platform_x11_errors PkgConfig::PLATFORM_SDL)
 tarvix_test(platform_sdl_message_box_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdl_message_box_test.cc
   LIBS platform_sdl_message_box)

@@ -1,7 +1,7 @@
 // Where the window library reports skin problems (a control class it cannot make, a skin file it
 // cannot read, a control the program looked for and did not find). Skins come with the
 // self-update, so these are reported, never fatal. The X display's errors are reported here too
-// (sdl/x11_errors.h). Lines go to stderr until a sink is set.
+// (platform/x11_errors.h). Lines go to stderr until a sink is set.
 #pragma once
 
 #include <functional>

@@ -10,11 +10,12 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/x11_errors.h"
 #include "skinui/image_header.h"
-#include "skinui/sdl/x11_errors.h"
 #include "skinui/sdl/x11_focus.h"
 #include "skinui/text_input.h"
 #include "skinui/ui_defs.h"
+#include "skinui/ui_log.h"
 #include "skinui/utf8.h"
 
 namespace skinui {
@@ -365,7 +366,7 @@ WPARAM VirtualKey(SDL_Keycode k) {
 
 SdlBackend::SdlBackend(std::string font_file) : font_file_(std::move(font_file)) {
   // Before SDL's video comes up: SDL's own X error handler hands errors on to the one it finds.
-  x11::InstallDisplayErrorHandlers();
+  platform::x11::InstallDisplayErrorHandlers(&UiLog);
   // Everything is drawn in software; a window's surface needs no GL driver behind it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A composition longer than a text event holds arrives whole (SDL_TEXTEDITING_EXT).

@@ -12,7 +12,7 @@
 // user event.
 //
 // On an X display, a protocol error is logged and let pass, and a lost display connection ends
-// the program at once (x11_errors.h), whichever thread reads them.
+// the program at once (platform/x11_errors.h), whichever thread reads them.
 #pragma once
 
 #include <map>
@@ -30,9 +30,9 @@ inline constexpr const char* kDefaultFontFile = platform::kHallFontFile;
 
 class SdlBackend : public Backend, public EventPump {
  public:
-  // Installs the process's X error handlers (x11_errors.h), initialises SDL video, SDL_ttf and
-  // SDL_image on the calling thread (the window thread) and installs itself as that thread's
-  // event pump. Check ok() before use.
+  // Installs the process's X error handlers (platform/x11_errors.h, logging through UiLog),
+  // initialises SDL video, SDL_ttf and SDL_image on the calling thread (the window thread) and
+  // installs itself as that thread's event pump. Check ok() before use.
   explicit SdlBackend(std::string font_file = kDefaultFontFile);
   ~SdlBackend() override;
 

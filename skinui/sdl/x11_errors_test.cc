@@ -3,7 +3,7 @@
 // hall. With Xlib's own handlers put back, the peer ends in the abort seen in the field (exit()
 // on the window thread, whose joiner then joins itself); with the backend's, a protocol error is
 // logged and the peer lives on, and a lost display ends it with code 1.
-#include "skinui/sdl/x11_errors.h"
+#include "platform/x11_errors.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,6 +22,8 @@
 
 namespace skinui::x11 {
 namespace {
+
+using platform::x11::kDisplayLostExitCode;
 
 // Far beyond what the peer needs to come up or to end on a loaded machine under the sanitizers.
 constexpr uint32_t kPeerLimitMs = 20000;

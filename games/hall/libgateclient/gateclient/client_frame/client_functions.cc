@@ -56,9 +56,6 @@ void GateRequests::SendHello() {
 
 void GateRequests::StartLogin() { SendLogin(session_.StartLogin()); }
 
-void GateRequests::OnHelloRsp(const qv::gate::HelloRsp& reply) {
-  SendLogin(session_.OnHelloRsp(reply));
-}
 
 void GateRequests::SendLogin(std::unique_ptr<qv::CmdLoginReq> login) {
   // Neither a log record nor a trace: the login carries the password digest.

@@ -30,8 +30,6 @@ class GateRequests {
   // The user confirmed the login dialog (credentials already in the session): logs in now when
   // a hello reply is in, else after the next one. Window thread.
   void StartLogin();
-  // The hello reply (job thread): the session takes it, and the wished-for login goes out.
-  void OnHelloRsp(const qv::gate::HelloRsp& reply);
   // Wraps `login` (made by the session) and sends it. Null sends nothing.
   void SendLogin(std::unique_ptr<qv::CmdLoginReq> login);
 

@@ -126,7 +126,8 @@ TEST_F(ClientFunctionsTest, LoginIsWrappedForTheLoginServiceAndNeverLogged) {
   qv::gate::HelloRsp hello;
   hello.set_rsp_flag(4);
   hello.set_login_token(0);
-  requests_.OnHelloRsp(hello);
+  session_.TakeHelloKeys(hello);
+  requests_.SendLogin(session_.HelloDone());
   std::vector<qv::gate::TransferDataReq> sent = link_.TakeTransfers();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].data_cmd_kind(), 13u);

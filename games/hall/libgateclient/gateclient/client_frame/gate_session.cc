@@ -40,11 +40,6 @@ void GateSession::OnDisconnected() {
   login_sent_ = false;
 }
 
-std::unique_ptr<qv::CmdLoginReq> GateSession::OnHelloRsp(const qv::gate::HelloRsp& reply) {
-  TakeHelloKeys(reply);
-  return HelloDone();
-}
-
 void GateSession::TakeHelloKeys(const qv::gate::HelloRsp& reply) {
   std::lock_guard<std::mutex> lock(mu_);
   const uint32_t flags = reply.rsp_flag();

@@ -54,11 +54,10 @@ class GateSession {
   void OnConnected();
   // The connection closed: state 0.
   void OnDisconnected();
-  // Applies a hello reply (key, gate list, token by its flag bits); state 2. Returns the login
-  // to send when the user asked to log in. The two halves, for a caller that has to key its link
-  // between them: TakeHelloKeys keeps what the reply brings and leaves the state as it is;
-  // HelloDone then makes the state 2, which other threads take as leave to send.
-  std::unique_ptr<qv::CmdLoginReq> OnHelloRsp(const qv::gate::HelloRsp& reply);
+  // A hello reply, in two halves so that the caller keys its link between them. TakeHelloKeys
+  // keeps what the reply brings (key, gate list, token by its flag bits) and leaves the state as
+  // it is; HelloDone then makes the state 2, which other threads take as leave to send, and
+  // returns the login to send when the user asked to log in.
   void TakeHelloKeys(const qv::gate::HelloRsp& reply);
   std::unique_ptr<qv::CmdLoginReq> HelloDone();
   // Keeps the login reply (routing and message) and, on success, the user records parsed from

@@ -21,6 +21,12 @@ qv::gate::HelloRsp Hello(uint32_t flags, uint32_t token = 0x1234, std::string ke
   return hello;
 }
 
+// Both halves of a hello reply, with nothing between them.
+std::unique_ptr<qv::CmdLoginReq> TakeHello(GateSession& session, const qv::gate::HelloRsp& hello) {
+  session.TakeHelloKeys(hello);
+  return session.HelloDone();
+}
+
 std::unique_ptr<qv::CmdLoginRsp> LoginReply(int result, std::string base_buff) {
   auto reply = std::make_unique<qv::CmdLoginRsp>();
   reply->message.set_login_result(static_cast<qv::client::LoginRsp::Result>(result));
@@ -47,7 +53,7 @@ TEST_F(GateSessionTest, HelloFlagsChooseWhatIsTaken) {
   for (const Case& c : cases) {
     GateSession session;
     session.OnConnected();
-    EXPECT_EQ(session.OnHelloRsp(Hello(c.flags)), nullptr) << "nobody asked to log in";
+    EXPECT_EQ(TakeHello(session, Hello(c.flags)), nullptr) << "nobody asked to log in";
     EXPECT_EQ(session.state(), GateSession::kHelloDone);
     EXPECT_EQ(session.key_material(), c.key ? std::string("k3y") + qv::kPayloadKeySuffix : "") << c.flags;
     EXPECT_EQ(session.cipher() != nullptr, c.key) << c.flags;
@@ -59,7 +65,7 @@ TEST_F(GateSessionTest, HelloFlagsChooseWhatIsTaken) {
 TEST_F(GateSessionTest, LoginBeforeTheHelloReplyGoesOutOnceWithTheNewToken) {
   session_.OnConnected();
   EXPECT_FALSE(session_.StartLogin() != nullptr) << "state 1 only records the wish";
-  std::unique_ptr<qv::CmdLoginReq> login = session_.OnHelloRsp(Hello(4, 0));
+  std::unique_ptr<qv::CmdLoginReq> login = TakeHello(session_, Hello(4, 0));
   ASSERT_TRUE(login != nullptr);
   const qv::client::LoginReq& m = login->message;
   EXPECT_EQ(m.login_password(), MakeLoginDigest("secret", "alice", 0));
@@ -89,7 +95,7 @@ TEST_F(GateSessionTest, TheHelloKeysComeBeforeTheStateThatLetsOthersSend) {
 
 TEST_F(GateSessionTest, StateDecidesWhetherStartLoginSends) {
   session_.OnConnected();
-  session_.OnHelloRsp(Hello(4, 1));
+  TakeHello(session_, Hello(4, 1));
   std::unique_ptr<qv::CmdLoginReq> first = session_.StartLogin();
   ASSERT_TRUE(first != nullptr) << "state 2 logs in at once";
   EXPECT_FALSE(session_.StoreLoginRsp(*LoginReply(3, "")));
@@ -103,7 +109,7 @@ TEST_F(GateSessionTest, StateDecidesWhetherStartLoginSends) {
   // Reconnection: the wish stays, the new hello logs in with the new token.
   session_.OnDisconnected();
   session_.OnConnected();
-  std::unique_ptr<qv::CmdLoginReq> again = session_.OnHelloRsp(Hello(4, 2));
+  std::unique_ptr<qv::CmdLoginReq> again = TakeHello(session_, Hello(4, 2));
   ASSERT_TRUE(again != nullptr);
   EXPECT_NE(again->message.login_password(), first->message.login_password());
 }
@@ -117,7 +123,7 @@ TEST_F(GateSessionTest, LoginStartedWhileTheHelloReplyArrivesGoesOutOnce) {
     std::thread window([&] {
       if (session.StartLogin()) ++logins;
     });
-    if (session.OnHelloRsp(Hello(4))) ++logins;
+    if (TakeHello(session, Hello(4))) ++logins;
     window.join();
     ASSERT_EQ(logins.load(), 1) << "round " << round;
   }
@@ -143,7 +149,7 @@ TEST_F(GateSessionTest, UnparsableUserRecordIsClearedNotHalfFilled) {
 
 TEST_F(GateSessionTest, NewConnectionForgetsKeyAndTokenButKeepsWhoAndWhere) {
   session_.OnConnected();
-  session_.OnHelloRsp(Hello(7));
+  TakeHello(session_, Hello(7));
   session_.StartLogin();
   ASSERT_TRUE(session_.StoreLoginRsp(*LoginReply(0, "")));
   session_.OnConnected();

@@ -131,7 +131,9 @@ class MiniFrame : public GateSendPath {
       std::unique_ptr<qv::CMD_base> command(qv::CreateGateCommand(frame.subid, payload));
       if (command == nullptr) continue;
       if (frame.subid == 8) {
-        requests_.OnHelloRsp(static_cast<qv::CmdHelloRsp*>(command.get())->message);
+        // As the frame's hello handler does, with no link to key between the halves.
+        session_.TakeHelloKeys(static_cast<qv::CmdHelloRsp*>(command.get())->message);
+        requests_.SendLogin(session_.HelloDone());
       } else if (frame.subid == 3) {
         dispatch_.OnTransferData(*static_cast<qv::CmdTransferDataReq*>(command.get()));
       } else if (frame.subid == 5) {

@@ -45,10 +45,9 @@ inline constexpr const char* kFtpUrlKey = "url_update_ftp";
 inline constexpr size_t kUpdateUrlCapacity = 1024;
 inline constexpr const char* kCacheFolder = "cache";
 
-// The progress window: its title, extended style (WS_EX_APPWINDOW | WS_EX_STATICEDGE) and size;
-// its style is every hall dialog's.
+// The progress window: its title, extended style and size; its style is every hall dialog's.
 inline constexpr const char* kProgressTitle = "Update";
-inline constexpr DWORD kProgressExStyle = 0x60000;
+inline constexpr DWORD kProgressExStyle = WS_EX_APPWINDOW | WS_EX_STATICEDGE;
 inline constexpr int kProgressWidth = 300;
 inline constexpr int kProgressHeight = 80;
 

@@ -16,9 +16,10 @@ namespace hall {
 // The folder of every hall skin, below the program folder.
 inline constexpr char kSkinFolder[] = "tarvixresource\\";
 
-// The style of every hall dialog: WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
-// WS_CAPTION | WS_SYSMENU, a visible popup with caption, border and system menu.
-inline constexpr DWORD kDialogStyle = 0x96C80000;
+// The style of every hall dialog: a visible popup with caption, border and system menu.
+inline constexpr DWORD kDialogStyle =
+    WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
+static_assert(kDialogStyle == 0x96C80000);
 
 // How a dialog's window is made, all but its owner: Create's title, styles and size. A size of
 // 0 x 0 leaves it to the skin.

@@ -22,6 +22,7 @@
 #include "games/hall/app/testing/plan_catalogue.h"
 #include "games/hall/app/testing/plan_views_host.h"
 #include "games/hall/app/testing/recording_hall_gate.h"
+#include "platform/hall_font.h"
 #include "skinui/sdl/sdl_backend.h"
 #include "skinui/test_driver.h"
 
@@ -225,7 +226,7 @@ void BM_RawSdlRepaintBaseline(benchmark::State& state) {
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-  TTF_Font* font = TTF_OpenFont(skinui::kDefaultFontFile, 13);
+  TTF_Font* font = TTF_OpenFont(platform::kHallFontFile, 13);
   constexpr int kTreeTop = 152, kTreeBottom = 556, kRowHeight = 32;
   const int visible = (kTreeBottom - kTreeTop) / kRowHeight + 2;
   std::vector<SDL_Texture*> texts;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/interleaved_main.h"
+#include "platform/hall_font.h"
 #include "skinui/control.h"
 #include "skinui/list.h"
 #include "skinui/sdl/sdl_backend.h"
@@ -125,7 +126,7 @@ void BM_RawSdlRepaintBaseline(benchmark::State& state) {
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* r = SDL_CreateSoftwareRenderer(surface);
-  TTF_Font* font = TTF_OpenFont(skinui::kDefaultFontFile, 13);
+  TTF_Font* font = TTF_OpenFont(platform::kHallFontFile, 13);
   if (surface == nullptr || r == nullptr || font == nullptr) {
     state.SkipWithError("SDL could not make its renderer or open the font");
     return;

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,16 +115,9 @@ Product& TheProduct(int shape) {
 std::unique_ptr<testing_common::TempFolder> WorkFolder(int place, const char* prefix) {
   if (kPlaces[place][0] != '\0' && !platform::DirectoryExists(kPlaces[place]))
     return nullptr;
-  const char* old = std::getenv("TMPDIR");
-  const std::string saved = old != nullptr ? old : "";
-  if (kPlaces[place][0] != '\0')
-    setenv("TMPDIR", kPlaces[place], 1);
-  auto folder = std::make_unique<testing_common::TempFolder>(prefix);
-  if (old != nullptr)
-    setenv("TMPDIR", saved.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
-  return folder;
+  if (kPlaces[place][0] == '\0')
+    return std::make_unique<testing_common::TempFolder>(prefix);
+  return std::make_unique<testing_common::TempFolder>(prefix, kPlaces[place]);
 }
 
 // The work folder of a fetch run in the place under test, the run labelled with its product and

@@ -25,15 +25,12 @@
 
 namespace skinui {
 
-// The CJK font the hall's texts are drawn in.
-inline constexpr const char* kDefaultFontFile = platform::kHallFontFile;
-
 class SdlBackend : public Backend, public EventPump {
  public:
   // Installs the process's X error handlers (platform/x11_errors.h, logging through UiLog),
   // initialises SDL video, SDL_ttf and SDL_image on the calling thread (the window thread) and
   // installs itself as that thread's event pump. Check ok() before use.
-  explicit SdlBackend(std::string font_file = kDefaultFontFile);
+  explicit SdlBackend(std::string font_file = platform::kHallFontFile);
   ~SdlBackend() override;
 
   bool ok() const { return ok_; }

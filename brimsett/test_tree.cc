@@ -9,14 +9,14 @@
 
 namespace brimsett {
 
-TestTree::TestTree() : folder_("brimsett_test"), root_(folder_.path()) {
-  if (root_.empty())
+TestTree::TestTree() : folder_("brimsett_test") {
+  if (root().empty())
     ADD_FAILURE() << "no temporary folder";
 }
 
 TestTree::TestTree(const std::string& parent)
-    : folder_("brimsett_test", parent), root_(folder_.path()) {
-  if (root_.empty())
+    : folder_("brimsett_test", parent) {
+  if (root().empty())
     ADD_FAILURE() << "no temporary folder in " << parent;
 }
 

@@ -16,8 +16,8 @@ class TestTree {
   TestTree(const TestTree&) = delete;
   TestTree& operator=(const TestTree&) = delete;
 
-  const std::string& root() const { return root_; }
-  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+  const std::string& root() const { return folder_.path(); }
+  std::string Path(const std::string& relative) const { return folder_.Sub(relative); }
   // Writes `data` to root/relative, creating its folders.
   void Write(const std::string& relative, const std::string& data) const;
   // Contents of root/relative; "<missing>" when it cannot be read.
@@ -30,7 +30,6 @@ class TestTree {
 
  private:
   testing_common::TempFolder folder_;
-  std::string root_;
 };
 
 // A check-list file naming `paths` (each with size 1 and time 0).

@@ -23,18 +23,18 @@ constexpr const char* kInside[] = {"hall/a.del0", "hall/dir.del1/inner/f", "hall
 class Scratch {
  public:
   Scratch() {
-    ok_ = !root_.empty();
+    ok_ = !root().empty();
     if (!ok_)
       return;
     for (const char* file : kOutside)
       ok_ = Put(file) && ok_;
-    ok_ = ok_ && platform::MakeDirectories(root_ + "/hall") &&
-          platform::MakeDirectories(root_ + "/prog") &&
-          ::symlink((root_ + "/outside").c_str(), (root_ + "/hall/link").c_str()) == 0;
+    ok_ = ok_ && platform::MakeDirectories(Path("hall")) &&
+          platform::MakeDirectories(Path("prog")) &&
+          ::symlink(Path("outside").c_str(), Path("hall/link").c_str()) == 0;
   }
   bool ok() const { return ok_; }
-  const std::string& root() const { return root_; }
-  std::string Path(std::string_view relative) const { return root_ + "/" + std::string(relative); }
+  const std::string& root() const { return folder_.path(); }
+  std::string Path(std::string_view relative) const { return folder_.Sub(relative); }
 
   bool Put(std::string_view relative) const {
     const std::string path = Path(relative);
@@ -44,7 +44,6 @@ class Scratch {
 
  private:
   testing_common::TempFolder folder_{"pending_check"};
-  std::string root_ = folder_.path();
   bool ok_ = true;
 };
 

@@ -3,12 +3,14 @@
 //
 // The hall restarting itself after a refused login: the gate refuses every login. The player
 // presses Enter in the login dialog (its saved account filled in) and again on the refusal's
-// notice; the hall then starts a new hall and ends. The new one must come up (take the
-// single-instance lock, make its main window, reach the gate) once the old one is gone: a new hall
-// that went ahead while the old one still held the lock and its window title would only bring the
-// old window forward and end, which would leave no hall at all. So the test holds the old hall
-// (SIGSTOP) the moment its successor appears, still holding both, and lets it go on only after a
-// while in which the successor must have waited.
+// notice; the hall then starts a new hall ("--after" and its own process id) and ends. The new one
+// must come up (take the single-instance lock, make its main window, reach the gate) once the old
+// one is gone: a new hall that went ahead while the old one still held the lock and its window
+// title would only bring the old window forward and end, which would leave no hall at all. The
+// test waits only on what stays once it has happened (the successor's command line, the gate's
+// count of connections): an optimised hall can start its successor and be gone between two looks
+// of the test, so nothing here waits to catch the old hall in its last moments. That the new one
+// waits is shown on its own, with a hall started "--after" one that the test keeps running.
 //
 // The hall asked to end from outside (SIGTERM, as when the desktop session ends) ends in order:
 // its connection to the gate is closed and it exits with 0.
@@ -61,15 +63,14 @@ std::vector<std::string> CommandLineOf(pid_t pid) {
   return args;
 }
 
-// A hall `program` that the hall `parent` started as its successor (`--after`); 0 when there is
-// none. A child caught between its fork and its exec still shows the parent's program and command
-// line, so the successor is known by its switch.
-pid_t ChildHallOf(pid_t parent, const std::string& program) {
+// The hall `program` started to follow the hall `predecessor` ("--after" and its process id); 0
+// when there is none. It is found by its whole command line, not as the predecessor's child: the
+// predecessor may be gone already (its successor then belongs to another parent), and a child
+// caught between its fork and its exec still shows its parent's program and command line.
+pid_t SuccessorOf(pid_t predecessor, const std::string& program) {
+  const std::vector<std::string> wanted = {program, "--after", std::to_string(predecessor)};
   for (const platform::ProcessEntry& entry : platform::SystemProcessLauncher().ListProcesses()) {
-    if (entry.parent_pid != parent || entry.name != "tarvix")
-      continue;
-    const std::vector<std::string> args = CommandLineOf(entry.pid);
-    if (args.size() >= 2 && args[0] == program && args[1] == "--after")
+    if (entry.name == "tarvix" && CommandLineOf(entry.pid) == wanted)
       return entry.pid;
   }
   return 0;
@@ -136,10 +137,11 @@ class TarvixProcessTest : public ::testing::Test {
     return status.code;
   }
 
-  // The hall stays the fixture's; null when it could not be started.
-  platform::Process* StartHall() {
+  // A hall started with `args`; it stays the fixture's. Null when it could not be started.
+  platform::Process* StartHall(const std::vector<std::string>& args = {}) {
     platform::LaunchOptions options;
     options.program = Program();
+    options.args = args;
     options.working_dir = dir_;
     options.extra_env = {display_.DisplayEntry(), "SDL_VIDEODRIVER=x11",
                          "XDG_RUNTIME_DIR=" + runtime_dir_, "XDG_CONFIG_HOME=" + config_dir_,
@@ -196,32 +198,29 @@ TEST_F(TarvixProcessTest, ARefusedLoginStartsANewHallThatComesUpOnceTheOldOneIsG
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_EQ(logins[0].account, kAccount);
 
-  // Enter on the notice "登录失败：密码错误": the hall starts its successor, and is held the
-  // moment the successor shows, before it has let go of anything.
+  // Enter on the notice "登录失败：密码错误": the hall starts its successor and ends. The presses
+  // stop as soon as either is seen, so none is left over for the new hall's login dialog.
   const pid_t old_pid = old_hall->pid();
+  platform::ExitStatus status;
   pid_t new_pid = 0;
   ASSERT_TRUE(PressUntil("Return", [&] {
-    return WaitUntil([&] { return (new_pid = ChildHallOf(old_pid, Program())) != 0; }, 1s);
-  })) << "the refusal's notice started no new hall";
-  ASSERT_EQ(::kill(old_pid, SIGSTOP), 0);
-  successors_.push_back(new_pid);
-  platform::ExitStatus status;
-  ASSERT_EQ(old_hall->Wait(0, &status), platform::WaitOutcome::kRunning)
-      << "the old hall ended before it could be held";
-  EXPECT_EQ(CommandLineOf(new_pid),
-            (std::vector<std::string>{Program(), "--after", std::to_string(old_pid)}));
-
-  // While the old hall still holds its lock and title, the new one waits: it neither ends nor
-  // reaches the gate.
-  EXPECT_FALSE(WaitUntil([&] { return !HallRuns(new_pid); }, 2s))
-      << "the new hall gave up while the old one was there";
-  EXPECT_EQ(gate_.accepted(), 1);
-
-  // The old hall goes on, ends by itself, and only then does the new one come up.
-  ASSERT_EQ(::kill(old_pid, SIGCONT), 0);
-  ASSERT_EQ(old_hall->Wait(30000, &status), platform::WaitOutcome::kExited);
+    return WaitUntil(
+        [&] {
+          new_pid = SuccessorOf(old_pid, Program());
+          return new_pid != 0 || old_hall->Wait(0, &status) == platform::WaitOutcome::kExited;
+        },
+        1s);
+  })) << "the refusal's notice neither started a new hall nor ended the old one";
+  ASSERT_EQ(old_hall->Wait(30000, &status), platform::WaitOutcome::kExited)
+      << "the old hall did not end after starting its successor";
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(status.signal, 0);
+  if (new_pid == 0)
+    new_pid = SuccessorOf(old_pid, Program());
+  ASSERT_NE(new_pid, 0) << "the refusal's notice started no new hall that still runs";
+  successors_.push_back(new_pid);
+
+  // The old hall is gone; the new one comes up and reaches the gate.
   ASSERT_TRUE(gate_.WaitForAccepted(2, 60s)) << "no new hall reached the gate";
   EXPECT_TRUE(HallRuns(new_pid));
   EXPECT_EQ(services_.logins().size(), 1u) << "the new hall waits for the player";
@@ -231,6 +230,36 @@ TEST_F(TarvixProcessTest, ARefusedLoginStartsANewHallThatComesUpOnceTheOldOneIsG
   EXPECT_TRUE(PressUntil("Escape", [&] {
     return WaitUntil([&] { return !HallRuns(new_pid); }, 1s);
   })) << "the new hall did not end";
+}
+
+TEST_F(TarvixProcessTest, AHallStartedAfterAnotherWaitsUntilThatOneHasEnded) {
+  platform::Process* old_hall = StartHall();
+  ASSERT_NE(old_hall, nullptr);
+  // Up at its login dialog: it holds the single-instance lock and its window title.
+  ASSERT_TRUE(gate_.WaitForAccepted(1, 60s)) << "the first hall never reached the gate";
+  platform::Process* new_hall = StartHall({"--after", std::to_string(old_hall->pid())});
+  ASSERT_NE(new_hall, nullptr);
+
+  // While the old hall runs, the new one waits: it neither ends nor reaches the gate.
+  platform::ExitStatus status;
+  EXPECT_FALSE(WaitUntil(
+      [&] { return new_hall->Wait(0, &status) == platform::WaitOutcome::kExited; }, 2s))
+      << "the new hall gave up while the old one was there";
+  EXPECT_EQ(gate_.accepted(), 1);
+
+  // The old hall ends (in order, as asked from outside), and only then does the new one come up.
+  ASSERT_EQ(::kill(old_hall->pid(), SIGTERM), 0);
+  ASSERT_EQ(old_hall->Wait(30000, &status), platform::WaitOutcome::kExited);
+  EXPECT_EQ(status.code, 0);
+  ASSERT_TRUE(gate_.WaitForAccepted(2, 60s)) << "the new hall never reached the gate";
+  EXPECT_EQ(new_hall->Wait(0, &status), platform::WaitOutcome::kRunning);
+
+  // Its login dialog is a working one: Escape leaves it and the new hall ends.
+  EXPECT_TRUE(PressUntil("Escape", [&] {
+    return WaitUntil(
+        [&] { return new_hall->Wait(0, &status) == platform::WaitOutcome::kExited; }, 1s);
+  })) << "the new hall did not end";
+  EXPECT_EQ(status.code, 0);
 }
 
 TEST_F(TarvixProcessTest, ATermSignalEndsTheHallInOrderAtItsLoginOrLoggedIn) {

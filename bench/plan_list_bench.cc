@@ -4,7 +4,10 @@
 //   apply:  AllPlanRsp, then every plan's PlanAllStartPoint, then each plan looked up by id (the
 //           found count is checked). The cost per plan must stay flat as the count grows.
 //           Baseline: parsing the same messages into plain vectors, the work no catalogue can
-//           skip.
+//           skip. Run as at the hall's default log level (logged:0, no sink takes the
+//           catalogue's contents) and as at level 1 (logged:1, every group, list, plan and start
+//           point becomes a line), which was the cost at every level while records were made
+//           before their level was compared.
 //   memory: heap bytes the catalogue holds per plan (malloc's own count, before and after one
 //           apply; the plans' reply and the start points' apart), beside the serialised size of
 //           the plan's messages (its share of the AllPlanRsp and its PlanAllStartPoint). Every
@@ -25,11 +28,17 @@ namespace {
 
 namespace hc = qv::hallclient;
 
+// Throws every request, trace and record away; `logs` says whether records are wanted at all.
 class NullHost : public qvc::PlanListHost {
  public:
+  explicit NullHost(bool logs) : logs_(logs) {}
   void SendHallRequest(uint16_t, const google::protobuf::Message&, uint32_t, uint32_t) override {}
   void PostTrace(const std::string&) override {}
-  void Log(int, const std::string&) override {}
+  void Log(int, const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
+  bool Logs(int) const override { return logs_; }
+
+ private:
+  const bool logs_;
 };
 
 class NeverWaiter : public platform::Waiter {
@@ -117,7 +126,7 @@ struct Catalogue {
   NeverWaiter waiter;
   qvc::PlanList list{&host, qvc::PlanListSettings{}, &clock, &waiter};
 
-  Catalogue() {
+  explicit Catalogue(bool logged = false) : host(logged) {
     hc::AllGroupRsp groups;
     groups.set_ver_code(1);
     groups.add_items()->set_group_id(kGroup);
@@ -170,6 +179,7 @@ size_t HeapInUse() {
 
 void BM_Apply(benchmark::State& state) {
   const uint32_t count = static_cast<uint32_t>(state.range(0));
+  const bool logged = state.range(1) != 0;
   const Messages& m = MessagesFor(count);
   // Memory, once, outside the timing: the plans' share and the start points', and every plan
   // read back as it was sent.
@@ -195,7 +205,7 @@ void BM_Apply(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   Clock::duration plans{}, points{}, lookups{};
   for (auto _ : state) {
-    auto catalogue = std::make_unique<Catalogue>();
+    auto catalogue = std::make_unique<Catalogue>(logged);
     const Clock::time_point start = Clock::now();
     catalogue->list.OnAllPlanRsp(m.plans);
     const Clock::time_point plans_done = Clock::now();
@@ -226,7 +236,10 @@ void BM_Apply(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations() * count),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Apply)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Apply)
+    ->ArgNames({"plans", "logged"})
+    ->ArgsProduct({{1'000, 10'000, 100'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // Baseline: the messages parsed into plain vectors, kept until the iteration ends.
 void BM_Baseline_ParseOnly(benchmark::State& state) {

@@ -142,14 +142,11 @@ int ReportNoDisplay(const Display& display, const char* program) {
 
 // --- The log
 
-// Log records from this level up go to standard error, one line each: by default the failures
+// Log records from a level up go to standard error, one line each: by default the failures
 // (3 and up); TARVIX_LOG_LEVEL=2 adds the connection, session, sign-up and game events, 0 and 1 the
-// traffic and the catalogue's contents.
-int g_log_level = 3;
-
+// traffic and the catalogue's contents. The sink list compares the level: records below it are
+// never formatted.
 void LogToStandardError(int level, const char* text, const char*, int) {
-  if (level < g_log_level)
-    return;
   // One record, one line: line breaks inside a text (some carry what a peer sent) become blanks.
   std::string line = text != nullptr ? text : "";
   for (char& c : line) {
@@ -167,8 +164,7 @@ int LogLevelFromEnvironment() {
 }
 
 void SendLogToStandardError() {
-  g_log_level = LogLevelFromEnvironment();
-  GetLogSinkList().Add(&LogToStandardError);
+  GetLogSinkList().Add(&LogToStandardError, LogLevelFromEnvironment());
 }
 
 // --- The transfer library

@@ -36,6 +36,10 @@ void GatePlanListHost::Log(int level, const std::string& text) {
   GC_LOG(level) << text;
 }
 
+bool GatePlanListHost::Logs(int level) const {
+  return GetLogSinkList().Wants(level);
+}
+
 PlanListCatalogue::PlanListCatalogue(PlanListHost* host, PlanListSettings settings,
                                      platform::Clock* clock, platform::Waiter* waiter)
     : host_(host), settings_(settings), clock_(clock), waiter_(waiter) {}

@@ -27,6 +27,8 @@ class GatePlanListHost : public PlanListHost {
                        uint32_t appid) override;
   void PostTrace(const std::string& text) override;
   void Log(int level, const std::string& text) override;
+  // Whether a sink of the process's log takes `level`.
+  bool Logs(int level) const override;
 
  private:
   GateRequests& requests_;

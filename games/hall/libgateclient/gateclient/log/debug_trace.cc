@@ -8,17 +8,28 @@
 
 namespace {
 
+bool StandardErrorWanted() {
+  static const bool wanted = std::getenv("TARVIX_DEBUG_TRACE") != nullptr;
+  return wanted;
+}
+
 void StandardErrorOutput(const char* text) {
-  static const bool enabled = std::getenv("TARVIX_DEBUG_TRACE") != nullptr;
-  if (enabled)
-    std::fputs(text, stderr);
+  std::fputs(text, stderr);
 }
 
 std::atomic<DebugTraceOutput> g_output{nullptr};
 
 }  // namespace
 
+bool DebugTraceEnabled() {
+  return g_output.load(std::memory_order_acquire) != nullptr || StandardErrorWanted();
+}
+
 void DebugTrace(const char* format, ...) {
+  const DebugTraceOutput output = g_output.load(std::memory_order_acquire);
+  // The window's notifications trace every mouse move: a trace nobody reads costs nothing.
+  if (output == nullptr && !StandardErrorWanted())
+    return;
   std::string buffer(kDebugTraceMaxText + 1, '\0');
   va_list args;
   va_start(args, format);
@@ -27,7 +38,6 @@ void DebugTrace(const char* format, ...) {
   va_end(args);
   if (n < 0)
     return;
-  const DebugTraceOutput output = g_output.load(std::memory_order_acquire);
   (output != nullptr ? output : &StandardErrorOutput)(buffer.c_str());
 }
 

@@ -9,7 +9,11 @@
 inline constexpr std::size_t kDebugTraceMaxText = 65535;
 
 // Formats like printf (cut at kDebugTraceMaxText bytes) and hands the text to the trace output.
+// Nothing is formatted while the trace goes nowhere.
 void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// True when a trace goes somewhere: an output is installed, or the default one writes.
+bool DebugTraceEnabled();
 
 using DebugTraceOutput = void (*)(const char* text);
 // Replaces the trace output; null restores the default. Returns the previous output (null for the

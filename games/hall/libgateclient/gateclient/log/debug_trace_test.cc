@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ TEST_F(DebugTraceTest, TextsOfAnyLengthAreCutNeverOverrun) {
   const std::string text(kDebugTraceMaxText, 'z');
   DebugTrace("%s+tail", text.c_str());
   EXPECT_EQ(g_traces[0], text);
+}
+
+TEST_F(DebugTraceTest, ATraceGoesSomewhereOnlyWithAnOutputOrTheVariable) {
+  EXPECT_TRUE(DebugTraceEnabled()) << "the test's own output";
+  SetDebugTraceOutput(nullptr);
+  // The default output writes only when TARVIX_DEBUG_TRACE was set when the first trace came.
+  EXPECT_EQ(DebugTraceEnabled(), std::getenv("TARVIX_DEBUG_TRACE") != nullptr);
+  SetDebugTraceOutput(&Capture);
 }
 
 TEST_F(DebugTraceTest, RestoringTheDefaultStopsCapturing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +105,65 @@ TEST(LogSinkListTest, ProcessListCarriesStreamedRecords) {
   EXPECT_EQ(records[0].text, "addr 42 -7 " + long_text);
   EXPECT_EQ(records[0].line, line);
   EXPECT_NE(records[0].file.find("log_sink_list_test.cc"), std::string::npos);
+}
+
+// Counts how often a log statement's values are made and streamed.
+struct Counted {
+  static inline int made = 0;
+  static inline int streamed = 0;
+};
+Counted MakeCounted() {
+  ++Counted::made;
+  return Counted();
+}
+std::ostream& operator<<(std::ostream& out, const Counted&) {
+  ++Counted::streamed;
+  return out << "counted";
+}
+
+// The level is compared before anything is made: a record below every sink's level costs neither
+// the values after the level nor their formatting, and reaches no sink.
+TEST(LogSinkListTest, ARecordBelowEverySinksLevelIsNeitherMadeNorFormatted) {
+  constexpr int kNoSink = -1;
+  struct Case {
+    const char* name;
+    int first_level;   // kNoSink: not added
+    int second_level;  // kNoSink: not added
+    int record_level;
+    std::vector<std::string> reached;  // the sinks the record reaches
+  };
+  const std::vector<Case> cases = {
+      {"no sink at all", kNoSink, kNoSink, kLogUnknownMessage, {}},
+      {"a sink that takes no level, like the system's", kLogNone, kNoSink, kLogUnknownMessage, {}},
+      {"below the only sink", kLogEvent, kNoSink, kLogTraffic, {}},
+      {"at the sink's level", kLogEvent, kNoSink, kLogEvent, {"first"}},
+      {"above it", kLogEvent, kNoSink, kLogFailure, {"first"}},
+      {"only the sink that takes it", kLogFailure, kLogTraffic, kLogEvent, {"second"}},
+      {"both", kLogFailure, kLogDetail, kLogFailure, {"first", "second"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogSinkList list;
+    if (c.first_level != kNoSink) {
+      ASSERT_TRUE(list.Add(&First, c.first_level));
+    }
+    if (c.second_level != kNoSink) {
+      ASSERT_TRUE(list.Add(&Second, c.second_level));
+    }
+    Counted::made = Counted::streamed = 0;
+    GC_LOG_TO(list, c.record_level) << "value " << MakeCounted();
+    const bool wanted = !c.reached.empty();
+    EXPECT_EQ(list.Wants(c.record_level), wanted);
+    EXPECT_EQ(Counted::made, wanted ? 1 : 0);
+    EXPECT_EQ(Counted::streamed, wanted ? 1 : 0);
+    std::vector<std::string> reached;
+    for (const Record& r : TakeRecords()) {
+      reached.push_back(r.sink);
+      EXPECT_EQ(r.text, "value counted");
+      EXPECT_EQ(r.level, c.record_level);
+    }
+    EXPECT_EQ(reached, c.reached);
+  }
 }
 
 TEST(LogSinkListTest, RecordsFromSeveralThreadsAllArrive) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "gateclient/log/log_sink_list.h"
+
 namespace qvc {
 
 namespace hc = qv::hallclient;
@@ -264,8 +266,11 @@ void PlanList::OnAllGroupRsp(const hc::AllGroupRsp& reply) {
       request.set_group_id(item.group_id());
       request.set_ver_code(held_version_);
       out.push_back({hc::IDAllListReq, Boxed(std::move(request)), kCatalogueAppType});
-      host_->Log(1, "group:id=" + std::to_string(item.group_id()) + ",name=" + item.show_name() +
-                        ",order=" + std::to_string(item.group_order()));
+      if (host_->Logs(kLogTraffic)) {
+        host_->Log(kLogTraffic, "group:id=" + std::to_string(item.group_id()) +
+                                    ",name=" + item.show_name() +
+                                    ",order=" + std::to_string(item.group_order()));
+      }
     }
     std::stable_sort(groups_.begin(), groups_.end(),
                      [](const PlanGroupRecord& a, const PlanGroupRecord& b) {
@@ -298,9 +303,12 @@ void PlanList::OnAllListRsp(const hc::AllListRsp& reply) {
       list.item = item;
       group->lists.push_back(std::move(list));
       RequestPlansLocked(group->group_id(), item.list_id(), out);
-      host_->Log(1, "List:groupid=" + std::to_string(group->group_id()) + ",listid=" +
-                        std::to_string(item.list_id()) + ",listname=" + item.show_name() +
-                        ",list order=" + std::to_string(item.list_order()));
+      if (host_->Logs(kLogTraffic)) {
+        host_->Log(kLogTraffic, "List:groupid=" + std::to_string(group->group_id()) +
+                                    ",listid=" + std::to_string(item.list_id()) +
+                                    ",listname=" + item.show_name() +
+                                    ",list order=" + std::to_string(item.list_order()));
+      }
     }
     std::stable_sort(group->lists.begin(), group->lists.end(),
                      [](const PlanListRecord& a, const PlanListRecord& b) {
@@ -352,6 +360,7 @@ void PlanList::FillPlansLocked(PlanListRecord& list, const hc::AllPlanRsp& reply
   // display order by sorting indices, so that each entry moves once. One message is parsed into
   // again and again, so its texts reuse their room; the entries keep the bytes.
   hc::PlanSimpleInfo info;
+  const bool logs_plans = host_->Logs(kLogTraffic);
   std::vector<PlanEntry> parsed;
   parsed.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -361,9 +370,11 @@ void PlanList::FillPlansLocked(PlanListRecord& list, const hc::AllPlanRsp& reply
       continue;
     parsed.emplace_back(info, bytes, reply.plan_orders(i), reply.plan_show_nums(i),
                         reply.plan_ids(i));
-    host_->Log(1, "Plan:groupid=" + std::to_string(group_id) +
-                      ",listid=" + std::to_string(reply.list_id()) + ",planid=" +
-                      std::to_string(info.plan_id()) + ",showname=" + info.show_name());
+    if (logs_plans) {
+      host_->Log(kLogTraffic, "Plan:groupid=" + std::to_string(group_id) +
+                                  ",listid=" + std::to_string(reply.list_id()) + ",planid=" +
+                                  std::to_string(info.plan_id()) + ",showname=" + info.show_name());
+    }
   }
   struct SortKey {
     uint32_t order, key, index;
@@ -420,7 +431,8 @@ void PlanList::OnPlanAllStartPoint(const hc::PlanAllStartPoint& reply) {
                                ",time=" + std::to_string(point.start_time()) +
                                ",人数=" + std::to_string(point.player_count()) +
                                ",sign=" + std::to_string(point.current_sign());
-      host_->Log(1, text);
+      if (host_->Logs(kLogTraffic))
+        host_->Log(kLogTraffic, text);
       host_->PostTrace(text);
     }
     list.start_points_received = true;

@@ -24,6 +24,9 @@ class PlanListHost {
 
   // One log record at `level`. May be called under the catalogue's lock.
   virtual void Log(int level, const std::string& text) = 0;
+  // False when a record of `level` would go nowhere: the catalogue then does not make its text.
+  // A host that does not say takes every record.
+  virtual bool Logs(int /*level*/) const { return true; }
 };
 
 }  // namespace qvc

@@ -36,6 +36,9 @@ class RecordingHost : public PlanListHost {
     std::lock_guard<std::mutex> lock(mu_);
     logs_.push_back(std::to_string(level) + " " + text);
   }
+  bool Logs(int level) const override { return level >= lowest_log_level_; }
+  // Records below `level` go nowhere, as below the hall's log level.
+  void SetLowestLogLevel(int level) { lowest_log_level_ = level; }
   std::vector<std::string> TakeLogs() {
     std::lock_guard<std::mutex> lock(mu_);
     return std::exchange(logs_, {});
@@ -56,6 +59,7 @@ class RecordingHost : public PlanListHost {
   std::vector<Sent> sent_;
   std::vector<std::string> traces_;
   std::vector<std::string> logs_;
+  int lowest_log_level_ = 0;
 };
 
 template <typename Message>
@@ -152,6 +156,38 @@ class PlanListTest : public ::testing::Test {
   RecordingHost host_;
   PlanList list_;
 };
+
+// The catalogue's contents are logged at the traffic level, one record per group, list, plan and
+// start point; below that level not one of those texts is made (Log is the only way out of one).
+TEST_F(PlanListTest, ContentsAreLoggedOnlyWhenTheLevelIsTaken) {
+  for (const int lowest : {0, 1, 2}) {
+    SCOPED_TRACE("lowest level taken " + std::to_string(lowest));
+    RecordingHost host;
+    host.SetLowestLogLevel(lowest);
+    PlanList list(&host, PlanListSettings{}, &clock_, &waiter_);
+    list.OnAllGroupRsp(Groups(1, {{1, 0}}));
+    list.OnAllListRsp(Lists(1, 1, {{100, 2}, {101, 1}}));
+    list.OnAllPlanRsp(Plans(1, 1, 100, {{11, 0, 1}, {12, 0, 2}}));
+    list.OnAllPlanRsp(Plans(1, 1, 101, {{13, 0, 1, 2}, {11, 0, 1}}));
+    hc::PlanAllStartPoint points;
+    points.set_ver_code(1);
+    points.set_group_id(1);
+    points.set_plan_id(12);
+    points.add_start_points(Point(12, hc::startPointItem::SIGNUP_ALLOW, 6, 1, 0));
+    list.OnPlanAllStartPoint(points);
+    ASSERT_TRUE(list.FindStartPoints(12).has_value()) << "the catalogue took it all";
+    const std::vector<std::string> logs = host.TakeLogs();
+    if (lowest > 1) {
+      EXPECT_TRUE(logs.empty());
+      continue;
+    }
+    // One group, two lists, four plan rows, one start point.
+    ASSERT_EQ(logs.size(), 8u);
+    for (const std::string& line : logs)
+      EXPECT_EQ(line.rfind("1 ", 0), 0u) << line;
+    EXPECT_EQ(logs.back().rfind("1 开赛点:planid=12,", 0), 0u) << logs.back();
+  }
+}
 
 TEST_F(PlanListTest, GroupRequestRepeatsEveryTenSecondsUntilAReplyIsAccepted) {
   list_.RequestAllGroups();

@@ -73,7 +73,12 @@ ClientFrame::ClientFrame(ClientFrameOptions options)
       dispatch_(session_, send_path_, publisher_),
       proc_(this),
       network_proc_(std::make_unique<NetworkProc>(this)),
-      pool_(new KJobThread(*options_.job_clock, options_.job_waiter)) {
+      pool_(new KJobThread(*options_.job_clock, options_.job_waiter)),
+      // Halls differ in their start time and, with address-space randomisation, in where they
+      // keep their frame: enough for halls that lost one gate not to dial it again in step.
+      reconnects_(static_cast<uint32_t>(options_.clock->WallMilliseconds()) ^
+                  options_.job_clock->TickCount() ^
+                  static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this) >> 4)) {
   last_gate_frame_ = options_.clock->WallSeconds();
   dispatch_.RegisterDefaultFactories();
   post_guard_ = std::make_unique<PostGuard>(pool_);
@@ -144,20 +149,26 @@ void ClientFrame::Reconnect(uint32_t delay_ms) {
   IJobAgent* agent = agent_.load();
   if (no_reconnect_.load() || agent == nullptr)
     return;
+  reconnects_.OnAttempt();
+  // While the gate is down the attempts are counted, not logged one by one.
+  const bool log = !reconnects_.quiet();
   qv::CMDNetwork_ConnectTo connect;
-  ChooseGateAddress(&connect.host, &connect.port);
+  ChooseGateAddress(&connect.host, &connect.port, log);
   connecting_.store(true);
   agent->HandleCommand(&connect);
   connid_.store(connect.routing.connid);
-  GC_LOG(kLogEvent) << "重联gate ing,address=" << connect.host << ",port=" << connect.port
-                    << ",connid=" << connect.routing.connid;
+  if (log) {
+    GC_LOG(kLogEvent) << "重联gate ing,address=" << connect.host << ",port=" << connect.port
+                      << ",connid=" << connect.routing.connid;
+  }
 }
 
-void ClientFrame::ChooseGateAddress(std::string* host, uint32_t* port) const {
+void ClientFrame::ChooseGateAddress(std::string* host, uint32_t* port, bool log) const {
   std::srand(static_cast<unsigned>(options_.clock->WallSeconds()));
   QGateAddress addresses(options_.addr_ini.empty() ? kAddrIniPath : options_.addr_ini);
   if (!addresses.Load()) {
-    GC_LOG(kLogFailure) << "gate-address file could not be loaded: " << addresses.file_name();
+    if (log)
+      GC_LOG(kLogFailure) << "gate-address file could not be loaded: " << addresses.file_name();
     return;
   }
   std::vector<std::string> entries;
@@ -167,13 +178,15 @@ void ClientFrame::ChooseGateAddress(std::string* host, uint32_t* port) const {
   }
   std::string chosen;
   if (entries.empty()) {
-    GC_LOG(kLogFailure) << "gate-address file holds no address: " << addresses.file_name();
+    if (log)
+      GC_LOG(kLogFailure) << "gate-address file holds no address: " << addresses.file_name();
     *host = kDefaultGateHost;
     *port = kDefaultGatePort;
     return;
   }
   chosen = entries[static_cast<size_t>(std::rand()) % entries.size()];
-  GC_LOG(kLogEvent) << "连接地址=" << chosen;
+  if (log)
+    GC_LOG(kLogEvent) << "连接地址=" << chosen;
   const size_t colon = chosen.find(':');
   if (colon == std::string::npos) {
     *host = chosen;
@@ -280,11 +293,13 @@ void ClientFrame::OnConnectResult(qv::CMDNetwork_OnConnectToRet* result) {
   connecting_.store(false);
   connected_.store(result->success != 0);
   connid_.store(result->routing.connid);
-  GC_LOG(kLogEvent) << "连接gate :" << static_cast<int>(result->success)
-                    << ",connid=" << result->routing.connid;
+  if (!reconnects_.quiet()) {
+    GC_LOG(kLogEvent) << "连接gate :" << static_cast<int>(result->success)
+                      << ",connid=" << result->routing.connid;
+  }
   publisher_.Publish(result);
   if (result->success == 0 && !no_reconnect_.load())
-    Reconnect(kReconnectDelayMs);
+    Reconnect(reconnects_.OnFailure(options_.job_clock->TickCount()));
 }
 
 void ClientFrame::OnConnected(qv::CMD_base* command) {
@@ -305,12 +320,14 @@ void ClientFrame::OnClosed(qv::CMD_base* command) {
   publisher_.Publish(command);
   proc_.OnGateDisconnected(command);
   if (!no_reconnect_.load())
-    Reconnect(kReconnectDelayMs);
+    Reconnect(reconnects_.OnFailure(options_.job_clock->TickCount()));
 }
 
 void ClientFrame::OnHelloDone(uint64_t connid, std::shared_ptr<const Blowfish> cipher) {
-  if (link_.Get()->connid == connid)
-    link_.HelloDone(connid, std::move(cipher));
+  if (link_.Get()->connid != connid)
+    return;
+  link_.HelloDone(connid, std::move(cipher));
+  reconnects_.OnHelloDone(options_.job_clock->TickCount());
 }
 
 void ClientFrame::CheckHeartbeat() {

@@ -1,8 +1,9 @@
 // The client frame: owns the hall's gate connection (job thread, network agent, gate protocol
-// handler, publisher), chooses a gate address, connects and reconnects, keeps the link alive with
-// a heartbeat, kicks a silent gate, and sends commands with their payload transformed by the
-// session key. All its work except construction, Start, Stop and SendToGate runs on the job
-// thread.
+// handler, publisher), chooses a gate address, connects and reconnects (on the schedule of
+// reconnect_schedule.h: waits that double up to a cap, and a quiet log while the gate is down),
+// keeps the link alive with a heartbeat, kicks a silent gate, and sends commands with their
+// payload transformed by the session key. All its work except construction, Start, Stop and
+// SendToGate runs on the job thread.
 #pragma once
 
 #include <atomic>
@@ -21,6 +22,7 @@
 #include "gateclient/client_frame/gate_dispatch.h"
 #include "gateclient/client_frame/gate_session.h"
 #include "gateclient/client_frame/payload_cipher.h"
+#include "gateclient/client_frame/reconnect_schedule.h"
 #include "gateclient/job/cmd_process.h"
 #include "gateclient/publisher/publisher.h"
 #include "platform/clock.h"
@@ -33,9 +35,8 @@ namespace qvc {
 // The gate endpoint used when addr.ini names none.
 inline constexpr const char* kDefaultGateHost = "gate.tarvix.net";
 inline constexpr uint32_t kDefaultGatePort = 10168;
-// Delays of the first connect and of every reconnect.
+// Delay of the first connect after Start; the reconnects' are in reconnect_schedule.h.
 inline constexpr uint32_t kFirstConnectDelayMs = 100;
-inline constexpr uint32_t kReconnectDelayMs = 50;
 // Seconds between heartbeats.
 inline constexpr int64_t kHeartbeatSeconds = 15;
 
@@ -80,7 +81,8 @@ class ClientFrame {
 
   // Job thread.
   void Reconnect(uint32_t delay_ms);
-  void ChooseGateAddress(std::string* host, uint32_t* port) const;
+  // `log` false: the choice is not logged (an attempt while the gate is down).
+  void ChooseGateAddress(std::string* host, uint32_t* port, bool log = true) const;
   void KickGate();
   void CheckHeartbeat();
   void OnNetworkCommand(qv::CMD_base* command);
@@ -142,6 +144,7 @@ class ClientFrame {
   int64_t last_pulse_ = 0;
   bool send_heartbeat_ = true;
   int64_t timedisconn_ = 25;
+  ReconnectSchedule reconnects_;
 };
 
 // Sends the hello of a new connection: a HelloReq whose only field is ad_id = 0.

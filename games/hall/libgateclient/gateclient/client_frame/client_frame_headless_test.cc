@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gate/gate.pb.h"
 #include "gateclient/client_frame/client_frame.h"
 #include "gateclient/client_frame/testing/scripted_agent.h"
+#include "gateclient/log/log_sink_list.h"
 #include "interface/command_ids.h"
 #include "platform/waiter.h"
 #include "testing/common/temp_folder.h"
@@ -22,6 +25,7 @@ using testing::ScriptedJobAgent;
 constexpr uint16_t kGate = qv::cmd::kKindGate;
 constexpr uint16_t kPulse = qv::cmd::gate::kPulseReq;
 constexpr uint16_t kHello = qv::cmd::gate::kHelloReq;
+constexpr uint16_t kHelloReply = qv::cmd::gate::kHelloRsp;
 // The clock's time one of Rounds' steps lets pass.
 constexpr uint32_t kRoundMs = 20;
 // Rounds after which the job thread has surely given the frame a timer round (one comes when
@@ -208,6 +212,71 @@ TEST(ClientFrameHeadlessTest, ARefusedConnectIsRetriedAndNothingIsSentMeanwhile)
   t.Rounds(3);
   EXPECT_EQ(t.agent.connects().size(), 2u) << "retried 50 ms after the refusal";
   EXPECT_TRUE(t.agent.sent().empty());
+}
+
+// Every record of the process's log, whatever its level.
+std::mutex g_log_mu;
+std::vector<std::string> g_log;
+void KeepRecord(int level, const char* text, const char*, int) {
+  std::lock_guard<std::mutex> lock(g_log_mu);
+  g_log.push_back(std::to_string(level) + " " + text);
+}
+std::vector<std::string> TakeLog() {
+  std::lock_guard<std::mutex> lock(g_log_mu);
+  return std::exchange(g_log, {});
+}
+size_t CountStartingWith(const std::vector<std::string>& lines, const std::string& start) {
+  size_t n = 0;
+  for (const std::string& line : lines)
+    n += line.rfind(start, 0) == 0 ? 1 : 0;
+  return n;
+}
+
+// A gate that is gone for a minute: every connect refused. The hall dials it at most 25 times,
+// logs the first attempt and that the gate is down (at every level, nothing per attempt after
+// that); once the gate is back the hall is connected within the longest wait and a second, and
+// after that connection's hello a lost link is dialled again at the first wait.
+TEST(ClientFrameHeadlessTest, AGateThatStaysDownIsDialledWithRestraintAndLoggedOnce) {
+  GetLogSinkList().Add(&KeepRecord, kLogDetail);
+  HeadlessFrame t;
+  TakeLog();
+  ASSERT_TRUE(t.frame->Start());
+  const uint32_t start = t.clock.TickCount();
+  size_t refused = 0;
+  while (t.clock.TickCount() - start < 60'000) {
+    t.Rounds(1);
+    if (t.agent.connects().size() > refused) {
+      ASSERT_EQ(t.agent.connects().size(), refused + 1) << "one attempt at a time";
+      t.agent.AnswerConnect(false);
+      ++refused;
+    }
+  }
+  EXPECT_LE(refused, 25u);
+  EXPECT_GE(refused, 15u);
+  const std::vector<std::string> down = TakeLog();
+  EXPECT_EQ(CountStartingWith(down, "2 重联gate ing"), 1u);
+  EXPECT_EQ(CountStartingWith(down, "2 连接地址="), 1u);
+  EXPECT_EQ(CountStartingWith(down, "2 连接gate :0"), 1u);
+  EXPECT_EQ(CountStartingWith(down, "2 连接gate失败"), 1u);
+  EXPECT_LE(down.size(), 5u) << "at most one line a minute besides";
+
+  // The gate is back: the next attempt is answered.
+  const uint32_t back = t.clock.TickCount();
+  while (t.agent.connects().size() == refused) {
+    t.Rounds(1);
+    ASSERT_LE(t.clock.TickCount() - back, kReconnectMaxDelayMs + 1'000) << "no attempt";
+  }
+  t.agent.AnswerConnect(true);
+  t.Rounds(1);
+  t.agent.SendFrame(kGate, kHelloReply, qv::gate::HelloRsp().SerializeAsString());
+  t.Rounds(1);
+  EXPECT_TRUE(t.frame->connected());
+  EXPECT_EQ(t.frame->session().state(), GateSession::kHelloDone);
+  EXPECT_LE(t.clock.TickCount() - back, kReconnectMaxDelayMs + 1'000);
+  EXPECT_EQ(CountStartingWith(TakeLog(), "2 gate已恢复"), 1u);
+
+  // The hello reset the waits: a lost connection is dialled again 50 ms later.
+  t.Reconnected();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ tarvix_library(gateclient_frame
     ${CMAKE_CURRENT_LIST_DIR}/frame_send_path.cc
     ${CMAKE_CURRENT_LIST_DIR}/gate_client_proc.cc
     ${CMAKE_CURRENT_LIST_DIR}/payload_cipher.cc
+    ${CMAKE_CURRENT_LIST_DIR}/reconnect_schedule.cc
   PUBLIC_LIBS gateclient_net gateclient_command gateclient_publisher gateclient_job
               gateclient_config gateclient_crypto gateclient_log gateclient_handover
               gateclient_protocol)
@@ -25,3 +26,7 @@ tarvix_library(gateclient_scripted_agent
 tarvix_test(gateclient_frame_headless_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/client_frame_headless_test.cc
   LIBS gateclient_frame gateclient_scripted_agent testing_common)
+
+tarvix_test(gateclient_reconnect_schedule_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/reconnect_schedule_test.cc
+  LIBS gateclient_frame)

@@ -206,9 +206,13 @@ void GateDispatch::OnGateConnected(qv::CMD_base* connected) {
 }
 
 void GateDispatch::OnGateDisconnected(qv::CMD_base* close) {
+  // A connection that closed before its hello reply is one of the attempts on a gate that is
+  // down, which the frame's reconnect schedule logs as a whole.
+  const bool greeted = session_.state() >= GateSession::kHelloDone;
   session_.OnDisconnected();
   Trace("连接gate 断开");
-  GC_LOG(kLogEvent) << "连接gate断开";
+  if (greeted)
+    GC_LOG(kLogEvent) << "连接gate断开";
   if (plan_manager_ != nullptr) plan_manager_->OnNetworkCmd(close);
 }
 

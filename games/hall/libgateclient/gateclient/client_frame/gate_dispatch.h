@@ -61,7 +61,8 @@ class GateDispatch : public CommandIgnorer {
   void OnAuthInfo(const qv::gate::AuthInfo& info);
   // A new connection (`connected` is its kind-9 command): the running games hear of it.
   void OnGateConnected(qv::CMD_base* connected);
-  // The connection closed (`close` is the close command): state 0, trace, plan manager.
+  // The connection closed (`close` is the close command): state 0, trace, plan manager. Logged
+  // only for a connection that had its hello reply.
   void OnGateDisconnected(qv::CMD_base* close);
 
   // The kept details of `plan_id` with a reference of the caller's own, or null. Any thread.

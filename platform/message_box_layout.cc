@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -18,31 +20,6 @@ constexpr int kMinWidth = 240;
 constexpr char kOkLabel[] = "确定";
 constexpr char kYesLabel[] = "是";
 constexpr char kNoLabel[] = "否";
-
-struct Char {
-  size_t size;
-  char32_t code;
-};
-
-// The character at text[i]: a byte that does not begin a whole UTF-8 sequence stands for itself.
-Char CharAt(std::string_view text, size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  const size_t n = lead < 0x80           ? 1
-                   : (lead >> 5) == 0x6  ? 2
-                   : (lead >> 4) == 0xE  ? 3
-                   : (lead >> 3) == 0x1E ? 4
-                                         : 1;
-  if (n == 1 || i + n > text.size())
-    return {1, lead};
-  char32_t code = lead & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(text[i + k]);
-    if ((c & 0xC0) != 0x80)
-      return {1, lead};
-    code = (code << 6) | (c & 0x3F);
-  }
-  return {n, code};
-}
 
 // Ideographs, kana, hangul and full-width forms: a line may break on either side of each.
 bool IsCjk(char32_t c) {
@@ -74,8 +51,8 @@ void WrapParagraph(std::string_view p, int max_width, const TextWidth& width, si
     int line_width = 0;
     char32_t previous = 0;
     size_t i = start;
-    for (; i < p.size(); i += CharAt(p, i).size) {
-      const Char c = CharAt(p, i);
+    for (; i < p.size(); i += DecodeUtf8At(p, i).size) {
+      const DecodedCharacter c = DecodeUtf8At(p, i);
       if (i > start && (BreaksAfter(previous) || c.code == ' ' || IsCjk(c.code)))
         last_break = i;
       line_width += width(p.substr(i, c.size));
@@ -100,7 +77,7 @@ void WrapParagraph(std::string_view p, int max_width, const TextWidth& width, si
 std::string WithEllipsis(std::string line, int max_width, const TextWidth& width) {
   while (!line.empty() && width(line + kEllipsis) > max_width) {
     size_t last = 0;
-    for (size_t i = 0; i < line.size(); i += CharAt(line, i).size)
+    for (size_t i = 0; i < line.size(); i += DecodeUtf8At(line, i).size)
       last = i;
     line.erase(last);
   }

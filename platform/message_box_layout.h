@@ -38,7 +38,7 @@ using TextWidth = std::function<int(std::string_view)>;
 // space, '/', '\\', ',' or '-', or on either side of a CJK character; a run with no such place
 // (a long name) is cut between two characters. Spaces at a break are dropped. At most
 // `max_lines` lines: the rest of the text is left out and the last line ends with "…" to say
-// so. Bytes that are not UTF-8 count as one character each.
+// so. What is not UTF-8 counts as one character for each malformed subpart (platform/utf8.h).
 std::vector<std::string> WrapText(std::string_view text, int max_width, const TextWidth& width,
                                   size_t max_lines);
 

@@ -5,7 +5,8 @@ tarvix_library(platform_message_box_layout
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/error_icon.cc
     ${CMAKE_CURRENT_LIST_DIR}/message_box_input.cc
-    ${CMAKE_CURRENT_LIST_DIR}/message_box_layout.cc)
+    ${CMAKE_CURRENT_LIST_DIR}/message_box_layout.cc
+  PRIVATE_LIBS platform)
 tarvix_test(platform_message_box_layout_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/error_icon_test.cc

@@ -16,17 +16,10 @@ namespace {
 std::string CutToCharacters(const std::string& text, int max_chars) {
   if (max_chars <= 0)
     return text;
-  size_t i = 0;
-  int n = 0;
-  while (i < text.size()) {
-    if (n == max_chars)
-      return text.substr(0, i);
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-      ++i;
-    ++n;
-  }
-  return text;
+  size_t at = 0;
+  for (int n = 0; n < max_chars && at < text.size(); ++n)
+    at = NextCharacter(text, at);
+  return text.substr(0, at);
 }
 
 }  // namespace
@@ -196,7 +189,7 @@ bool CEditUI::InsertCharacters(std::u32string_view typed) {
       break;
     if (!TakesCharacter(c))
       continue;
-    AppendUtf8(add, c);
+    platform::AppendUtf8(c, &add);
     if (room != std::string::npos)
       --room;
   }
@@ -269,7 +262,7 @@ void CEditUI::DoEvent(TEventUI& event) {
       for (char32_t c : DecodeUtf8(event.text)) {
         if (!TakesCharacter(c))
           continue;
-        AppendUtf8(composition_, c);
+        platform::AppendUtf8(c, &composition_);
         ++characters;
       }
       composition_cursor_ = std::clamp(static_cast<int>(event.wParam), 0, characters);

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace xmldoc {
 namespace {
 
-constexpr char32_t kReplacementCharacter = 0xFFFD;
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
 struct NamedEntity {
@@ -69,32 +70,12 @@ size_t ReadNumericReference(std::string_view in, size_t i, char32_t* code_point)
   if (p < in.size() && in[p] == ';')
     ++p;
   const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-  *code_point = (value == 0 || surrogate || value > kMaxCodePoint) ? kReplacementCharacter
+  *code_point = (value == 0 || surrogate || value > kMaxCodePoint) ? platform::kReplacementCharacter
                                                                    : static_cast<char32_t>(value);
   return p - i;
 }
 
 }  // namespace
-
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > kMaxCodePoint)
-    c = kReplacementCharacter;
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 size_t XmlEncodeEntities(std::string_view in, std::string* out, bool keep_numeric_references) {
   size_t length = 0;
@@ -137,7 +118,7 @@ size_t XmlDecodeEntities(std::string_view in, std::string* out) {
     i = amp;
     char32_t code_point;
     if (size_t n = ReadNumericReference(in, i, &code_point)) {
-      AppendUtf8(code_point, out);
+      platform::AppendUtf8(code_point, out);
       i += n;
       continue;
     }

@@ -24,7 +24,4 @@ std::string XmlEncodeEntities(std::string_view in, bool keep_numeric_references 
 size_t XmlDecodeEntities(std::string_view in, std::string* out);
 std::string XmlDecodeEntities(std::string_view in);
 
-// Appends the UTF-8 form of `code_point`, U+FFFD for a value that is no character.
-void AppendUtf8(char32_t code_point, std::string* out);
-
 }  // namespace xmldoc

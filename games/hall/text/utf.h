@@ -1,22 +1,21 @@
-// UTF-8 and UTF-16 (char16_t) codecs. Decoding never fails: every malformed sequence becomes one
-// U+FFFD. Encoding into a caller's buffer writes only whole characters (a surrogate pair or a
-// multi-byte sequence is never split) and always terminates the output when it has room for
-// anything at all.
+// UTF-8 and UTF-16 (char16_t) for the hall: the whole-text conversions are the project's own
+// (platform/utf8.h: every malformed subpart becomes one U+FFFD); what the hall adds are the
+// buffer forms, which write only whole characters (a surrogate pair or a multi-byte sequence is
+// never split) and always terminate the output when it has room for anything at all.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace hall {
 
-inline constexpr char16_t kReplacementChar = 0xFFFD;
+inline constexpr char16_t kReplacementChar = platform::kReplacementCharacter;
 
-// Decodes UTF-8; each maximal malformed subsequence becomes one U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view utf8);
-
-// Encodes UTF-16; an unpaired surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view utf16);
+using platform::Utf16ToUtf8;
+using platform::Utf8ToUtf16;
 
 // `utf16` with every unpaired surrogate replaced by U+FFFD.
 std::u16string SanitizeUtf16(std::u16string_view utf16);

@@ -62,6 +62,10 @@ DemoWorld::DemoWorld(LocalGate& gate, DemoWorldOptions options)
   last_move_tick_ = options_.clock->TickCount();
   Build();
   hall_.SetJoinObserver([this](const JoinEvent& event) { OnJoin(event); });
+  // A name taken is refused: registering it again must not replace the account's password,
+  // nickname and funds.
+  register_.SetAccountExists(
+      [this](const std::string& account) { return hall_.HasAccount(account); });
   register_.SetRegistrationObserver([this](const RegisterServices::RegistrationSeen& seen) {
     ScriptedAccount account;
     account.account = seen.account;

@@ -220,6 +220,37 @@ TEST_F(DemoWorldTest, ARegisteredAccountLogsIn) {
   EXPECT_EQ(base.nick_name(), "新玩家");
 }
 
+TEST_F(DemoWorldTest, RegisteringANameThatExistsIsRefusedAndTheAccountStaysAsItWas) {
+  Start();
+  qv::captcha::CaptchaReq captcha;
+  for (const char* account : {DemoWorld::kAccount, "Demo01"}) {
+    captcha.set_req_session(captcha.req_session() + 1);
+    auto picture = Ask<qv::captcha::CaptchaRsp>(159, 1, captcha);
+    qv::userinfo::RegisterReq request;
+    request.set_account(account);
+    request.set_nick_name("冒名者");
+    request.set_clear_password("taken999");
+    request.set_captcha_id(picture.captcha_id());
+    request.set_captcha_text(world_->registration().captchas().back().text);
+    auto refused = Ask<qv::userinfo::RegisterRsp>(23, 3, request);
+    EXPECT_EQ(refused.result_code(), RegisterServices::kAccountTakenCode) << account;
+    EXPECT_EQ(refused.result_info(), RegisterServices::kAccountTakenInfo) << account;
+    EXPECT_FALSE(refused.has_user_id()) << account;
+  }
+
+  EXPECT_EQ(LogIn(DemoWorld::kAccount, "taken999").login_result(), 3);
+  auto reply = LogIn(DemoWorld::kAccount, DemoWorld::kPassword);
+  ASSERT_EQ(reply.login_result(), 0);
+  EXPECT_EQ(reply.user_id(), DemoWorld::kUserId);
+  qv::types::BaseUserInfo base;
+  ASSERT_TRUE(base.ParseFromString(reply.base_info_buff()));
+  EXPECT_EQ(base.nick_name(), DemoWorld::kNickName);
+  qv::client::QueryFundReq query;
+  query.set_user_id(DemoWorld::kUserId);
+  EXPECT_EQ(Ask<qv::client::QueryFundRsp>(13, qv::client::IDQueryFundReq, query).fund_items_size(),
+            3);
+}
+
 // The user's join to a plan that starts when full: the others take one seat each seat_ms, and
 // the full plan's match starts for the demo game with the hall's key; its prize notice follows.
 TEST_F(DemoWorldTest, AJoinedPlanFillsSeatBySeatAndStartsItsMatch) {

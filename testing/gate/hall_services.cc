@@ -1,5 +1,7 @@
 #include "testing/gate/hall_services.h"
 
+#include <strings.h>
+
 #include "client/client.pb.h"
 #include "client/hallclient.pb.h"
 #include "client/matchclient.pb.h"
@@ -55,6 +57,14 @@ void HallServices::AddAccount(ScriptedAccount account) {
   std::lock_guard<std::mutex> lock(mu_);
   std::string name = account.account;
   accounts_[std::move(name)] = std::move(account);
+}
+bool HallServices::HasAccount(const std::string& account) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (const auto& [name, known] : accounts_) {
+    if (strcasecmp(name.c_str(), account.c_str()) == 0)
+      return true;
+  }
+  return false;
 }
 void HallServices::SetFunds(uint64_t user_id, std::vector<ScriptedFund> funds) {
   std::lock_guard<std::mutex> lock(mu_);

@@ -153,6 +153,9 @@ class HallServices {
   void SetLoginResult(int result);
   // Adds (or replaces, by account) an account the login service knows.
   void AddAccount(ScriptedAccount account);
+  // Whether the login service knows an account of this name, letter case aside (as the hall
+  // compares saved accounts).
+  bool HasAccount(const std::string& account) const;
   // The funds QueryFundReq reports for `user_id` (none by default).
   void SetFunds(uint64_t user_id, std::vector<ScriptedFund> funds);
   void SetUserId(uint64_t user_id);

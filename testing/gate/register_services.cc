@@ -37,6 +37,11 @@ void RegisterServices::SetRegisterResult(uint32_t code, std::string info) {
   register_info_ = std::move(info);
 }
 
+void RegisterServices::SetAccountExists(std::function<bool(const std::string&)> exists) {
+  std::lock_guard<std::mutex> lock(mu_);
+  account_exists_ = std::move(exists);
+}
+
 void RegisterServices::SetRegistrationObserver(
     std::function<void(const RegistrationSeen&)> observer) {
   std::lock_guard<std::mutex> lock(mu_);
@@ -109,12 +114,17 @@ void RegisterServices::InstallRegister() {
             reply.set_result_info(kWrongCaptchaInfo);
           } else {
             issued_.erase(issued);  // a captcha is good for one registration
-            reply.set_result_code(register_code_);
-            if (register_code_ == 0) {
-              reply.set_user_id(next_user_id_++);
-              reply.set_account(request.account());
+            if (account_exists_ && account_exists_(request.account())) {
+              reply.set_result_code(kAccountTakenCode);
+              reply.set_result_info(kAccountTakenInfo);
             } else {
-              reply.set_result_info(register_info_);
+              reply.set_result_code(register_code_);
+              if (register_code_ == 0) {
+                reply.set_user_id(next_user_id_++);
+                reply.set_account(request.account());
+              } else {
+                reply.set_result_info(register_info_);
+              }
             }
           }
           seen = {request.account(),    request.nick_name(),    request.clear_password(),

@@ -1,10 +1,13 @@
 // The registration services behind the local gate: captchas (CaptchaReq -> CaptchaRsp with a
 // freshly drawn PNG of four characters and a captcha id) and registrations (RegisterReq ->
 // RegisterRsp). A registration whose captcha id is not one this gate gave out, or whose text does
-// not match that captcha (letter case aside), is refused as a wrong captcha; otherwise the reply
-// is what the test scripted (success by default, or a refusal with its text).
+// not match that captcha (letter case aside), is refused as a wrong captcha; one of an account name
+// that exists already is refused as taken, and the account stays as it was; otherwise the reply is
+// what the test scripted (success by default, or a refusal with its text).
 //
-// Handlers run on the gate's loop thread; the script and the records are guarded by one lock.
+// Handlers run on the gate's loop thread; the script and the records are guarded by one lock,
+// which is held while the account check runs (lock order: these services, then whatever the
+// check reads).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +30,9 @@ class RegisterServices {
   // The refusal of a wrong captcha.
   static constexpr uint32_t kWrongCaptchaCode = 2;
   static constexpr char kWrongCaptchaInfo[] = "验证码错误，请重新输入";
+  // The refusal of an account name that exists.
+  static constexpr uint32_t kAccountTakenCode = 3;
+  static constexpr char kAccountTakenInfo[] = "该账号已被注册，请换一个账号";
 
   // Files the handlers on `gate`, which must outlive the services.
   explicit RegisterServices(LocalGate& gate);
@@ -40,6 +46,10 @@ class RegisterServices {
   // The reply to a registration whose captcha was right: result_code 0 registers the account
   // (with the next user id); any other code refuses it with `info`.
   void SetRegisterResult(uint32_t code, std::string info);
+  // Whether an account name exists (the login service's accounts): a registration of one is
+  // refused with kAccountTakenCode. It runs under the services' lock, so it must neither block
+  // nor call back into them. Unset, no name exists.
+  void SetAccountExists(std::function<bool(const std::string& account)> exists);
 
   // --- what the hall asked (any thread) ---
   struct CaptchaIssued {
@@ -78,6 +88,7 @@ class RegisterServices {
   std::vector<CaptchaIssued> captchas_;
   std::vector<RegistrationSeen> registrations_;
   std::function<void(const RegistrationSeen&)> registered_;
+  std::function<bool(const std::string&)> account_exists_;
 };
 
 }  // namespace testgate

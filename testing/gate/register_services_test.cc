@@ -174,6 +174,44 @@ TEST_F(RegisterServicesTest, RegistrationsAreCheckedAgainstTheCaptchaAndScripted
   EXPECT_EQ(seen[3].captcha_text, "k7wq");
 }
 
+TEST_F(RegisterServicesTest, AnAccountNameThatExistsIsRefusedAsTakenAfterTheCaptcha) {
+  services_.SetCaptchaTexts({"K7WQ", "M3NP", "XY45"});
+  services_.SetAccountExists([](const std::string& account) { return account == "player01"; });
+  int registered = 0;
+  services_.SetRegistrationObserver([&](const RegisterServices::RegistrationSeen&) {
+    ++registered;
+  });
+  const std::string id1 = hall_->AskCaptcha(1).captcha_id();
+  const std::string id2 = hall_->AskCaptcha(2).captcha_id();
+  const std::string id3 = hall_->AskCaptcha(3).captcha_id();
+  struct Case {
+    const char* what;
+    const char* account;
+    std::string id;
+    const char* text;
+    uint32_t want_code;
+    const char* want_info;
+  } cases[] = {
+      {"a wrong captcha is told first", "player01", id1, "ZZZZ",
+       RegisterServices::kWrongCaptchaCode, RegisterServices::kWrongCaptchaInfo},
+      {"a name that exists", "player01", id1, "K7WQ", RegisterServices::kAccountTakenCode,
+       RegisterServices::kAccountTakenInfo},
+      {"its captcha is used up", "newuser01", id1, "K7WQ", RegisterServices::kWrongCaptchaCode,
+       RegisterServices::kWrongCaptchaInfo},
+      {"a new name", "newuser01", id2, "M3NP", 0, ""},
+      // Even a script that would let every registration pass does not let this one.
+      {"a name that exists, over the script", "player01", id3, "XY45",
+       RegisterServices::kAccountTakenCode, RegisterServices::kAccountTakenInfo},
+  };
+  for (const Case& c : cases) {
+    const qv::userinfo::RegisterRsp reply = hall_->Register(c.account, c.id, c.text);
+    EXPECT_EQ(reply.result_code(), c.want_code) << c.what;
+    EXPECT_EQ(reply.result_info(), c.want_info) << c.what;
+    EXPECT_EQ(reply.has_user_id(), c.want_code == 0) << c.what;
+  }
+  EXPECT_EQ(registered, 1);
+}
+
 TEST_F(RegisterServicesTest, AScriptedImageReplacesTheDrawnOne) {
   services_.SetCaptchaImage(std::string("not a png"));
   EXPECT_EQ(hall_->AskCaptcha(5).img_data(), "not a png");

@@ -160,18 +160,25 @@ TEST_F(LoginGateTest, ARegistrationFillsTheLoginDialogWhoseLoginThenGoesOut) {
 
 TEST_F(LoginGateTest, RefusalsShowTheGatesOwnText) {
   registration_.SetRegisterResult(7, "该账号已被注册，请换一个");
+  // The gate's own check of the names it knows, as the demo world makes it.
+  hall_services_.AddAccount({"oldhand01", "secret99", 30003});
+  registration_.SetAccountExists(
+      [&](const std::string& account) { return hall_services_.HasAccount(account); });
   struct Case {
     const char* what;
+    const char* account;
     const char* typed;  // null: the captcha's own text
     const char* shown;
   } cases[] = {
-      {"a wrong captcha", "ZZZZ", testgate::RegisterServices::kWrongCaptchaInfo},
-      {"an account taken", nullptr, "该账号已被注册，请换一个"},
+      {"a wrong captcha", "player01", "ZZZZ", testgate::RegisterServices::kWrongCaptchaInfo},
+      {"an account taken", "player01", nullptr, "该账号已被注册，请换一个"},
+      {"an account the gate knows", "OldHand01", nullptr,
+       testgate::RegisterServices::kAccountTakenInfo},
   };
   for (const Case& c : cases) {
     boxes_ = skinui::ScriptedMessageBoxes{};
     Answer([&](WindowImplBase& reg) {
-      FillForm(reg, "player01", c.typed);
+      FillForm(reg, c.account, c.typed);
       driver_.Click(reg, "btn_register");
       ASSERT_TRUE(WaitOnWindowThread([&] { return !boxes_.shown().empty(); })) << c.what;
       EXPECT_TRUE(skinui::IsWindow(reg.GetHWND()));
@@ -189,7 +196,7 @@ TEST_F(LoginGateTest, RefusalsShowTheGatesOwnText) {
     EXPECT_TRUE(filled.empty()) << c.what;
     clock_.Advance(1000);  // the next dialog's first captcha is forced anyway
   }
-  EXPECT_EQ(registration_.registrations().size(), 2u);
+  EXPECT_EQ(registration_.registrations().size(), 3u);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace skinui {
 
 class CControlUI;
 
-// Text as the controls hold it: bytes in the ANSI code page of the hall (UTF-8 on Linux).
+// Text as the controls hold, measure and draw it: UTF-8, whatever the locale's character set.
 class CDuiString : public std::string {
  public:
   using std::string::string;

@@ -10,12 +10,15 @@ const char* __asan_default_options() {
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
-// Leaks inside third-party libraries that a process cannot release; never our own code.
+// Leaks inside third-party libraries that a process cannot release; never our own code. The C
+// library's newlocale keeps its copy of LOCPATH (set by the tests of a generated locale), made by
+// __argz_add_sep, when it loads a locale from there; the fast unwinder sees no frame above that.
 const char* __lsan_default_suppressions() {
   return "leak:libfontconfig\n"
          "leak:libSDL2\n"
          "leak:libX11\n"
-         "leak:libdbus\n";
+         "leak:libdbus\n"
+         "leak:__argz_add_sep\n";
 }
 
 }  // extern "C"

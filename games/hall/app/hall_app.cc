@@ -1,7 +1,7 @@
 #include "games/hall/app/hall_app.h"
 
 #include "brimsett/applier_options.h"
-#include "games/hall/text/text_convert.h"
+#include "games/hall/text/utf.h"
 #include "platform/command_line.h"
 #include "platform/file_util.h"
 #include "skinui/message_box.h"
@@ -52,14 +52,14 @@ bool ApplierReadsBack(const std::string& parameters, const std::string& dir,
          read.launch == self && read.wait_parent && !read.quiet;
 }
 
-void RunMainFrame(HINSTANCE instance, const std::string& ansi_title, const std::string& program_dir,
+void RunMainFrame(HINSTANCE instance, const std::string& title, const std::string& program_dir,
                   const std::function<skinui::CWindowWnd*()>& make_main_frame) {
   skinui::CPaintManagerUI::SetInstance(instance);
   skinui::CPaintManagerUI::SetResourcePath(program_dir);
   skinui::CWindowWnd* frame = make_main_frame ? make_main_frame() : nullptr;
   // A frame that could not be made has gone already (it deletes itself when destroyed).
   if (frame != nullptr &&
-      frame->Create(nullptr, ansi_title.c_str(), kMainFrameStyle, kMainFrameExStyle, 0, 0,
+      frame->Create(nullptr, title.c_str(), kMainFrameStyle, kMainFrameExStyle, 0, 0,
                     kMainFrameWidth, kMainFrameHeight) != nullptr) {
     const HWND window = frame->GetHWND();
     frame->CenterWindow();
@@ -74,7 +74,7 @@ void RunMainFrame(HINSTANCE instance, const std::string& ansi_title, const std::
 CHallApp::CHallApp(HallAppEnvironment env) : env_(std::move(env)) {}
 
 BOOL CHallApp::InitInstance() {
-  const std::string title = Utf8ToAnsi(env_.title);
+  const std::string& title = env_.title;
   if (!instance_.Claim(env_.mutex_name, env_.lock_place)) {
     ActivateFirstInstance(title);
     outcome_ = Outcome::kAnotherHallRuns;
@@ -119,8 +119,8 @@ bool CHallApp::HandOverUpdate(const std::string& dir) {
     return true;
   }
   // Nothing was moved: the downloaded files stay in the cache for the next start.
-  const int answer = skinui::MessageBox(nullptr, Utf16ToAnsi(kSkipFailedUpdateQuestion),
-                                        Utf16ToAnsi(kInfoCaption), MB_YESNO | MB_ICONQUESTION);
+  const int answer = skinui::MessageBox(nullptr, Utf16ToUtf8(kSkipFailedUpdateQuestion),
+                                        Utf16ToUtf8(kInfoCaption), MB_YESNO | MB_ICONQUESTION);
   if (answer == IDYES) {
     update_skipped_ = true;
     return false;

@@ -31,8 +31,8 @@ class CWindowWnd;
 
 namespace hall {
 
-// The program-wide window title, in UTF-8 ("休闲游zeb", 12 bytes); windows get it in the ANSI
-// code page.
+// The program-wide window title, in UTF-8 ("休闲游zeb", 12 bytes), as the window library takes
+// every text.
 inline constexpr char kHallTitle[] = "休闲游zeb";
 // Asked when a ready update cannot be handed to the applier.
 inline constexpr char16_t kSkipFailedUpdateQuestion[] = u"很抱歉,大厅更新失败! 是否跳过更新?";
@@ -78,11 +78,11 @@ std::string HallApplierParameters(const std::string& dir, const std::string& cac
 bool ApplierReadsBack(const std::string& parameters, const std::string& dir,
                       const std::string& cache, const std::string& self);
 
-// The main window's run: a new main window at 600 x 800 with the title (ANSI), centred and
+// The main window's run: a new main window at 600 x 800 with the title (UTF-8), centred and
 // shown, then the message loop until WM_QUIT. Skins are read from `program_dir`. A main window
 // still there when the loop ends (the close button and a restart end it by WM_QUIT) is destroyed
 // then, so that it stops what it started and lets go of itself before the program winds down.
-void RunMainFrame(HINSTANCE instance, const std::string& ansi_title, const std::string& program_dir,
+void RunMainFrame(HINSTANCE instance, const std::string& title, const std::string& program_dir,
                   const std::function<skinui::CWindowWnd*()>& make_main_frame);
 
 class CHallApp {

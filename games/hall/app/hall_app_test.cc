@@ -392,15 +392,14 @@ TEST_F(HallAppTest, TheMainWindowRunsCentredAtItsSizeUntilItEnds) {
   EXPECT_EQ(kMainFrameExStyle, 0x60000u);
   EXPECT_EQ(std::string(kHallTitle).size(), 12u);
 
-  // The title goes to the window in the ANSI code page.
+  // The title goes to the window as the window library takes every text, whatever the code page.
   app.ReleaseSingleInstance();
   ASSERT_TRUE(SetAnsiCodePage(kGbkCodePage));
   frame_ = FrameLog();
   env_.title = kHallTitle;
   CHallApp gbk(env_);
   gbk.InitInstance();
-  EXPECT_EQ(frame_.title, EncodeCharset(u"休闲游zeb", kGbkCodePage));
-  EXPECT_EQ(frame_.title.size(), 9u);
+  EXPECT_EQ(frame_.title, "休闲游zeb");
   SetAnsiCodePage("");
 }
 

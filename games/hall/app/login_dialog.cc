@@ -9,7 +9,6 @@
 #include "games/hall/app/hall_gate.h"
 #include "games/hall/app/lobby_links.h"
 #include "games/hall/app/register_dialog.h"
-#include "games/hall/text/text_convert.h"
 #include "games/hall/ui/control_text.h"
 #include "gateclient/log/debug_trace.h"
 #include "skinui/button.h"
@@ -34,11 +33,6 @@ bool OutOfRange(const std::string& field) {
 
 std::string TextOf(skinui::CControlUI* control) {
   return control != nullptr ? std::string(control->GetText()) : std::string();
-}
-
-void SetText(skinui::CControlUI* control, const std::string& ansi) {
-  if (control != nullptr)
-    control->SetText(ansi.c_str());
 }
 
 }  // namespace
@@ -123,10 +117,11 @@ void LoginDialog::OpenLobbyLink(const char* key) {
 }
 
 bool LoginDialog::CheckLogonInput() {
-  // The fields hold ANSI text; the account stays so, the password travels as UTF-8.
-  const std::string account = TextOf(account_edit_);
-  const std::string password = TextOf(password_edit_);
-  if (OutOfRange(password)) {
+  // The account goes on in the ANSI code page, as the saved accounts keep it; the password is
+  // hashed from the UTF-8 the user typed. Both lengths count bytes of the ANSI form.
+  const std::string account = ControlTextAnsi(account_edit_);
+  const std::string password_utf8 = TextOf(password_edit_);
+  if (OutOfRange(ControlTextAnsi(password_edit_))) {
     skinui::MessageBox(GetHWND(), "请输入密码,至少6位\n最多32位", "请输入密码", MB_ICONWARNING);
     return false;
   }
@@ -134,7 +129,6 @@ bool LoginDialog::CheckLogonInput() {
     skinui::MessageBox(GetHWND(), "请输入账号,至少6位,最多32位", "请输入账号", MB_ICONWARNING);
     return false;
   }
-  const std::string password_utf8 = AnsiToUtf8(password);
   if (env_.account != nullptr) {
     env_.account->account = account;
     env_.account->clear_password = password_utf8;
@@ -164,10 +158,10 @@ void LoginDialog::LoadAccountList() {
       auto* row = new skinui::CListContainerElementUI;
       row->SetFixedHeight(kAccountRowHeight);
       row->SetTag(tag);
-      row->SetText(record->account.c_str());
+      row->SetText(WindowTextOfAnsi(record->account).c_str());
       auto* layout = new skinui::CHorizontalLayoutUI;
       auto* label = new skinui::CLabelUI;
-      label->SetText(record->account.c_str());
+      label->SetText(WindowTextOfAnsi(record->account).c_str());
       label->SetTextPadding(RECT{10, 0, 4, 0});
       label->SetTextColor(0xFF333333);
       auto* remove = new skinui::CButtonUI;
@@ -184,11 +178,11 @@ void LoginDialog::LoadAccountList() {
       row->Add(layout);
       list->Add(row);
     }
-    SetText(account_edit_, record->account);
+    SetControlTextAnsi(account_edit_, record->account);
   }
   if (selected != nullptr) {
-    SetText(account_edit_, selected->account);
-    SetText(password_edit_, selected->password);
+    SetControlTextAnsi(account_edit_, selected->account);
+    SetControlTextAnsi(password_edit_, selected->password);
   }
 }
 
@@ -207,10 +201,10 @@ void LoginDialog::OnItemSelect(skinui::TNotifyUI& msg) {
   skinui::CControlUI* row = list != nullptr ? list->GetItemAt(list->GetCurSel()) : nullptr;
   if (row == nullptr)
     return;
-  SetText(account_edit_, std::string(msg.pSender->GetText()));
+  SetControlTextUtf8(account_edit_, msg.pSender->GetText().c_str());
   // The row names its own record, so two accounts of one text each give their own password.
   if (Record record = FindRecord(reinterpret_cast<const void*>(row->GetTag())))
-    SetText(password_edit_, record->password);
+    SetControlTextAnsi(password_edit_, record->password);
 }
 
 bool LoginDialog::OnRemoveAccountNotify(void* param) {
@@ -230,8 +224,8 @@ void LoginDialog::RemoveSavedAccount(const Record& record) {
   auto* list = account_list_ != nullptr
                    ? static_cast<skinui::CComboUI*>(account_list_->GetInterface("Combo"))
                    : nullptr;
-  SetText(account_edit_, "");
-  SetText(password_edit_, "");
+  SetControlTextUtf8(account_edit_, "");
+  SetControlTextUtf8(password_edit_, "");
   accounts_.remove(record);
   env_.store->DeleteSavedAccount(record->user_id);
   if (list == nullptr)

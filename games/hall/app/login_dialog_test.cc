@@ -69,20 +69,63 @@ TEST_F(LoginDialogTest, CheckLogonInputTestsThePasswordFirstThenTheAccount) {
   }
 }
 
-TEST_F(LoginDialogTest, ThePasswordReachesTheSessionAsUtf8WhateverTheCodePage) {
+// The fields hold what the user typed, in UTF-8, whatever the code page; their limits count bytes
+// of the code page's form (a Chinese character is two in GBK, three in UTF-8).
+TEST_F(LoginDialogTest, ATypedPasswordReachesTheSessionAsUtf8ItsLengthCountedInTheCodePage) {
   ASSERT_TRUE(SetAnsiCodePage(kGbkCodePage));
-  const std::string gbk_password =
-      "\xC3\xDC\xC2\xEB"
-      "12";  // 密码12: 6 bytes in CP936
+  std::string sixteen;
+  for (int i = 0; i < 8; ++i)
+    sixteen += "密码";
+  struct Case {
+    std::string password;
+    bool starts;  // else the password's message
+  } cases[] = {
+      {"密码12", true},   // 6 bytes in GBK
+      {"密码1", false},   // 5 in GBK, though 7 in UTF-8
+      {sixteen, true},    // 32 in GBK, though 48 in UTF-8
+      {sixteen + "1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password);
+    gate_.Clear();
+    boxes_ = skinui::ScriptedMessageBoxes{};
+    Answer([&](WindowImplBase& dialog) {
+      driver_.Type(dialog, "LogonAccount", "player01");
+      driver_.Type(dialog, "PassWord", c.password);
+      EXPECT_EQ(TextOf(dialog, "PassWord"), c.password);
+      driver_.Click(dialog, "LogonBtn");
+      if (!c.starts)
+        driver_.PressKey(dialog, VK_ESCAPE);
+    });
+    EXPECT_EQ(ShowLoginDialog(nullptr, Services()), c.starts ? kLoginStarted : kLoginQuit);
+    if (c.starts) {
+      ASSERT_FALSE(gate_.RequestsOf("credentials").empty());
+      EXPECT_EQ(gate_.RequestsOf("credentials")[0].password, c.password);
+      EXPECT_EQ(record_.clear_password, c.password);
+    } else {
+      ASSERT_EQ(boxes_.shown().size(), 1u);
+      EXPECT_EQ(boxes_.shown()[0].caption, "请输入密码");
+    }
+  }
+}
+
+// A saved account keeps its password in the code page; the field shows it as UTF-8 and the login
+// sends it so.
+TEST_F(LoginDialogTest, ASavedPasswordInTheCodePageIsShownAndSentAsTyped) {
+  ASSERT_TRUE(SetAnsiCodePage(kGbkCodePage));
+  store_.SaveAccount("player01", "密码12", 10001, true);
+  ASSERT_EQ(store_.LoadAccountList().size(), 1u);
+  ASSERT_EQ(store_.LoadAccountList()[0].password,
+            "\xC3\xDC\xC2\xEB"
+            "12");
   Answer([&](WindowImplBase& dialog) {
-    SetTextOf(dialog, "LogonAccount", "player01");
-    SetTextOf(dialog, "PassWord", gbk_password);
+    EXPECT_EQ(TextOf(dialog, "LogonAccount"), "player01");
+    EXPECT_EQ(TextOf(dialog, "PassWord"), "密码12");
     driver_.Click(dialog, "LogonBtn");
   });
   EXPECT_EQ(ShowLoginDialog(nullptr, Services()), kLoginStarted);
   ASSERT_FALSE(gate_.RequestsOf("credentials").empty());
   EXPECT_EQ(gate_.RequestsOf("credentials")[0].password, "密码12");
-  EXPECT_EQ(record_.clear_password, "密码12");
 }
 
 TEST_F(LoginDialogTest, EveryWayOfLeavingWithoutALoginEndsTheHall) {
@@ -294,15 +337,13 @@ TEST_F(LoginDialogTest, TheLinksOpenTheLobbyPagesThatAreWebAddresses) {
   EXPECT_EQ(links_.opened, want);
 }
 
-TEST_F(LoginDialogTest, FillLoginFieldsConvertsToTheCodePageOfTheFieldsAndFocusesThePassword) {
+TEST_F(LoginDialogTest, FillLoginFieldsPutsTheUtf8InWhateverTheCodePageAndFocusesThePassword) {
   ASSERT_TRUE(SetAnsiCodePage(kGbkCodePage));
   Answer([&](WindowImplBase& dialog) {
     ASSERT_TRUE(driver_.Click(dialog, "LogonAccount"));
     static_cast<LoginDialog&>(dialog).FillLoginFields("newuser01", "密码12");
     EXPECT_EQ(TextOf(dialog, "LogonAccount"), "newuser01");
-    EXPECT_EQ(TextOf(dialog, "PassWord"),
-              "\xC3\xDC\xC2\xEB"
-              "12");
+    EXPECT_EQ(TextOf(dialog, "PassWord"), "密码12");
     EXPECT_EQ(dialog.GetPaintManager().GetFocus(),
               dialog.GetPaintManager().FindControl("PassWord"));
     driver_.PressKey(dialog, VK_ESCAPE);

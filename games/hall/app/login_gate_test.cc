@@ -1,23 +1,31 @@
 // The login and register dialogs against the local gate over loopback, through the real hall
 // runtime: the captcha is fetched and drawn, a registration succeeds and fills the login dialog,
-// whose login then goes out, and the gate's refusals are shown with the gate's own text.
+// whose login then goes out, and the gate's refusals are shown with the gate's own text. Under a
+// GBK locale made for the test, the texts still reach the renderer as UTF-8 and a typed Chinese
+// password logs in: the gate checks the digest of its UTF-8 bytes.
 //
 // The results travel as the hall's do: the runtime posts each one to a window of the test's
 // thread, which offers it to the registered result windows and finishes it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "games/hall/app/hall_runtime.h"
 #include "games/hall/app/png_control.h"
 #include "games/hall/app/testing/login_fixture.h"
+#include "games/hall/text/code_page.h"
+#include "games/hall/ui/message_dialog.h"
 #include "games/hall/ui/process_req_win.h"
 #include "gateclient/client_frame/gate_client_proc.h"
 #include "gateclient/client_frame/gate_session.h"
+#include "gateclient/client_frame/login_digest.h"
 #include "gateclient/command/factories.h"
 #include "interface/command_ids.h"
+#include "skinui/headless_backend.h"
 #include "skinui/message_queue.h"
 #include "skinui/window_wnd.h"
 #include "testing/gate/captcha_png.h"
 #include "testing/gate/hall_services.h"
+#include "testing/common/generated_locale.h"
 #include "testing/gate/register_services.h"
 
 namespace hall {
@@ -197,6 +205,85 @@ TEST_F(LoginGateTest, RefusalsShowTheGatesOwnText) {
     clock_.Advance(1000);  // the next dialog's first captcha is forced anyway
   }
   EXPECT_EQ(registration_.registrations().size(), 3u);
+}
+
+// The hall under a GBK locale, as a user of one would run it: the locale's character set is the
+// hall's ANSI code page.
+class GbkLoginGateTest : public LoginGateTest {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(locale_.Use(&error)) << error;
+    ASSERT_EQ(CharsetOfLocale(""), "GBK");
+    ASSERT_TRUE(SetAnsiCodePage(CharsetOfLocale("")));
+    LoginGateTest::SetUp();
+  }
+
+  // The texts of the window's last paint, as handed to the renderer.
+  static std::vector<std::string> DrawnTexts(WindowImplBase& window) {
+    std::vector<std::string> texts;
+    for (const skinui::DrawOp& op : skinui::HeadlessWindowOf(window.GetHWND())->ops()) {
+      if (op.kind == skinui::DrawOp::kText)
+        texts.push_back(op.text);
+    }
+    return texts;
+  }
+
+  testing_common::GeneratedLocale locale_{"zh_CN", "GBK"};
+};
+
+TEST_F(GbkLoginGateTest, ChineseTextsReachTheRendererAsUtf8) {
+  std::vector<std::string> drawn;
+  TestDriver::AnswerNextModal([&](WindowImplBase& box) {
+    skinui::InvalidateWindow(box.GetHWND());
+    driver_.RunUntilIdle();
+    drawn = DrawnTexts(box);
+    driver_.Click(box, "button_2");
+  });
+  ShowMessageDialog(1, "登录失败：密码错误", "登录", "确定", "");
+  EXPECT_THAT(drawn, ::testing::IsSupersetOf({"登录失败：密码错误", "登录", "确定"}));
+
+  // A field's refusal in the register dialog, and the Chinese of its own skin.
+  Answer([&](WindowImplBase& reg) {
+    driver_.Type(reg, "edit_account", "abc");
+    driver_.Click(reg, "btn_register");
+    skinui::InvalidateWindow(reg.GetHWND());
+    driver_.RunUntilIdle();
+    drawn = DrawnTexts(reg);
+    driver_.Click(reg, "closebtn");
+  });
+  ShowRegisterDialog(nullptr, RegisterDialogEnvironment{runtime_.get(), &clock_, &throttle_, {}});
+  EXPECT_THAT(drawn, ::testing::Contains("账号长度为6-32位。"));
+}
+
+TEST_F(GbkLoginGateTest, ATypedChinesePasswordIsHashedFromItsUtf8BytesAndComesBackFromTheStore) {
+  const std::string password = "密码ab12";  // 8 bytes in GBK, 10 in UTF-8
+  hall_services_.AddAccount({"gbkuser01", password, 30001});
+  Answer([&](WindowImplBase& login) {
+    driver_.Type(login, "LogonAccount", "gbkuser01");
+    driver_.Type(login, "PassWord", password);
+    driver_.Click(login, "LogonBtn");
+  });
+  EXPECT_EQ(ShowLoginDialog(nullptr, GateServices()), kLoginStarted);
+  EXPECT_EQ(record_.clear_password, password);
+  ASSERT_TRUE(
+      WaitOnWindowThread([&] { return runtime_->session_state() == qvc::GateSession::kLoggedIn; }));
+  ASSERT_EQ(hall_services_.logins().size(), 1u);
+  const auto login = hall_services_.logins()[0];
+  EXPECT_EQ(login.password, qvc::MakeLoginDigest(password, "gbkuser01", login.token));
+
+  // Kept as the store keeps passwords, in the code page; shown again as typed.
+  store_.SaveAccount(record_.account, record_.clear_password, 30001, true);
+  ASSERT_EQ(store_.LoadAccountList().size(), 1u);
+  EXPECT_EQ(store_.LoadAccountList()[0].password,
+            "\xC3\xDC\xC2\xEB"
+            "ab12");
+  Answer([&](WindowImplBase& login) {
+    EXPECT_EQ(TextOf(login, "LogonAccount"), "gbkuser01");
+    EXPECT_EQ(TextOf(login, "PassWord"), password);
+    driver_.PressKey(login, VK_ESCAPE);
+  });
+  ShowLoginDialog(nullptr, GateServices());
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "games/hall/text/text_convert.h"
 #include "games/hall/ui/control_text.h"
 #include "games/hall/ui/message_dialog.h"
 #include "games/hall/update/update_engine.h"
@@ -132,8 +131,8 @@ void ProgressDialog::ShowProgress() {
   ShowPercent(ProgressPercent(progress.done, progress.total));
   if (!progress.file_name.empty() && progress.file_name != shown_file_) {
     shown_file_ = progress.file_name;
-    // The engine names files in the ANSI code page; the control text helper takes UTF-8.
-    SetControlTextUtf8(FindControl(kFileName), AnsiToUtf8(shown_file_).c_str());
+    // The engine names files in the ANSI code page.
+    SetControlTextAnsi(FindControl(kFileName), shown_file_);
   }
 }
 

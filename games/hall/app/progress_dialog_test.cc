@@ -164,9 +164,8 @@ TEST_F(ProgressDialogTest, FileNameInTheAnsiCodePageIsShownAsTheText) {
   driver_.RunUntilIdle();
   const std::string shown = Text("updfilename");
   ASSERT_TRUE(SetAnsiCodePage(""));
-  // SetControlTextUtf8 hands the control the ANSI form of its UTF-8 argument: here the same GBK
-  // bytes again, which only holds when the name was turned into UTF-8 first.
-  EXPECT_EQ(shown, "\xB6\xB7\xB5\xD8\xD6\xF7.exe");
+  // The control holds UTF-8, as the window library draws it.
+  EXPECT_EQ(shown, "斗地主.exe");
 }
 
 TEST_F(ProgressDialogTest, ResultOfTheRunClosesTheWindow) {

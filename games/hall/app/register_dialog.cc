@@ -6,7 +6,6 @@
 
 #include "games/hall/app/hall_gate.h"
 #include "games/hall/app/png_control.h"
-#include "games/hall/text/text_convert.h"
 #include "games/hall/text/utf.h"
 #include "games/hall/ui/control_text.h"
 #include "gateclient/command/typed_commands.h"
@@ -214,27 +213,29 @@ void RegisterDialog::Refuse(const char* message, skinui::CControlUI* field) {
 bool RegisterDialog::OnRegisterClick(void* param) {
   if (static_cast<skinui::TNotifyUI*>(param)->sType != skinui::kNotifyClick)
     return true;
+  // The limits count bytes of the fields' ANSI form; the checks and the request take the text as
+  // typed (UTF-8), so a character the code page lacks is never sent as its stand-in '?'.
   const std::string account = TextOf(account_edit_);
   const std::string nickname = TextOf(nickname_edit_);
   const std::string password1 = TextOf(password1_edit_);
   const std::string password2 = TextOf(password2_edit_);
   const std::string captcha = TextOf(captcha_edit_);
-  if (account.size() > kMaxAccountBytes) {
+  if (ControlTextAnsi(account_edit_).size() > kMaxAccountBytes) {
     Refuse("账号长度为6-32位", account_edit_);
     return true;
   }
-  std::u16string wide_account = AnsiToUtf16(account);
+  std::u16string wide_account = Utf8ToUtf16(account);
   std::string message;
   if (!CheckAccountName(wide_account, message)) {
     Refuse(message.c_str(), account_edit_);
     return true;
   }
   account_ = Utf16ToUtf8(wide_account);
-  if (nickname.size() > kMaxNicknameBytes) {
+  if (ControlTextAnsi(nickname_edit_).size() > kMaxNicknameBytes) {
     Refuse("昵称长度为6-32位", nickname_edit_);
     return true;
   }
-  const std::u16string wide_nickname = AnsiToUtf16(nickname);
+  const std::u16string wide_nickname = Utf8ToUtf16(nickname);
   if (!CheckNickname(wide_nickname, message)) {
     Refuse(message.c_str(), nickname_edit_);
     return true;
@@ -244,12 +245,13 @@ bool RegisterDialog::OnRegisterClick(void* param) {
     Refuse("\n\n\n\n二次输入的密码不一样", password1_edit_);
     return true;
   }
-  if (password1.size() < kMinPasswordBytes || password1.size() > kMaxPasswordBytes) {
+  const size_t password_bytes = ControlTextAnsi(password1_edit_).size();
+  if (password_bytes < kMinPasswordBytes || password_bytes > kMaxPasswordBytes) {
     Refuse("\n\n\n\n密码长度请控制6到32位", password1_edit_);
     return true;
   }
-  password_ = AnsiToUtf8(password1);
-  if (captcha.size() != kCaptchaBytes) {
+  password_ = password1;
+  if (ControlTextAnsi(captcha_edit_).size() != kCaptchaBytes) {
     Refuse("\n\n\n\n\n\n\n请输入四位验证码", captcha_edit_);
     return true;
   }

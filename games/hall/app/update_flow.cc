@@ -4,6 +4,7 @@
 
 #include "brimsett/applier_options.h"
 #include "games/hall/text/text_convert.h"
+#include "games/hall/ui/control_text.h"
 #include "games/hall/ui/message_dialog.h"
 #include "games/hall/ui/skin_dialog.h"
 #include "games/hall/update/update_log.h"
@@ -267,7 +268,7 @@ bool UpdateFlow::UpdateGame(const GameRecord& game) {
       // the game would stop here.
       ShowMessageDialog(
           1,
-          "游戏“" + AnsiToUtf8(game.gameName) + "”未能更新到所需的版本，暂时无法进入，请稍后再试。",
+          "游戏“" + WindowTextOfAnsi(game.gameName) + "”未能更新到所需的版本，暂时无法进入，请稍后再试。",
           "信息", "确定", "");
       return false;
     case UpdateOutcome::kFailed:

@@ -1,7 +1,5 @@
 #include "games/hall/ui/control_text.h"
 
-#include <string>
-
 #include "games/hall/text/text_convert.h"
 #include "games/hall/text/utf.h"
 #include "skinui/control.h"
@@ -17,9 +15,19 @@ void SetControlTextUtf8(skinui::CControlUI* control, const char* utf8) {
   }
   char16_t wide[kControlTextMaxUnits + 1];
   CopyUtf16(Utf8ToUtf16(utf8 != nullptr ? utf8 : ""), wide, kControlTextMaxUnits + 1);
-  char ansi[kControlTextAnsiBytes];
-  WideToAnsi(wide, ansi, sizeof ansi);
-  control->SetText(ansi);
+  control->SetText(Utf16ToUtf8(wide).c_str());
+}
+
+void SetControlTextAnsi(skinui::CControlUI* control, std::string_view ansi) {
+  SetControlTextUtf8(control, WindowTextOfAnsi(ansi).c_str());
+}
+
+std::string ControlTextAnsi(const skinui::CControlUI* control) {
+  return control != nullptr ? Utf8ToAnsi(std::string_view(control->GetText())) : std::string();
+}
+
+std::string WindowTextOfAnsi(std::string_view ansi) {
+  return AnsiToUtf8(ansi);
 }
 
 }  // namespace hall

@@ -1,5 +1,11 @@
-// Text for controls: the hall holds UTF-8, the windows take the ANSI code page.
+// Text at the window boundary. The window library holds, measures and draws UTF-8, as the hall's
+// own texts are: they go in as they are. What the hall keeps in the ANSI code page (code_page.h:
+// account names as typed, saved passwords, file names) is converted here, where it meets the
+// window library, and nowhere else.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 namespace skinui {
 class CControlUI;
@@ -7,16 +13,23 @@ class CControlUI;
 
 namespace hall {
 
-// Characters a control text may hold (the conversion's UTF-16 buffer less its terminator);
-// longer texts are cut at a whole character.
+// Characters a control text may hold (in UTF-16 units); longer texts are cut at a whole
+// character.
 inline constexpr int kControlTextMaxUnits = 1023;
-// Bytes of the ANSI text given to the control, terminator included: room for every character in
-// the widest code page the hall meets (UTF-8, three bytes for each UTF-16 unit), so that a text of
-// the allowed length is never cut short by the conversion.
-inline constexpr int kControlTextAnsiBytes = 3 * kControlTextMaxUnits + 1;
 
-// Converts `utf8` UTF-8 -> UTF-16 -> ANSI and sets it as the control's text; null sets the empty
-// text. A null control (a skin without it) is reported and skipped.
+// Sets `utf8` as the control's text; null sets the empty text. A null control (a skin without
+// it) is reported and skipped.
 void SetControlTextUtf8(skinui::CControlUI* control, const char* utf8);
+
+// Sets `ansi`, a text in the ANSI code page, as the control's text, as SetControlTextUtf8 does.
+void SetControlTextAnsi(skinui::CControlUI* control, std::string_view ansi);
+
+// The control's text in the ANSI code page (a character the code page lacks becomes '?'), as the
+// hall reads what the user typed; empty for a null control.
+std::string ControlTextAnsi(const skinui::CControlUI* control);
+
+// `ansi` as the window library takes text: for an ANSI text that becomes part of a longer one
+// (a file name inside a box's message).
+std::string WindowTextOfAnsi(std::string_view ansi);
 
 }  // namespace hall

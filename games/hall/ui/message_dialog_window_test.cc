@@ -3,11 +3,13 @@
 
 #include <cstdlib>
 
+#include "games/hall/text/code_page.h"
 #include "games/hall/ui/message_dialog.h"
 #include "games/hall/ui/testing/screenshot.h"
 #include "skinui/control.h"
 #include "skinui/sdl/sdl_backend.h"
 #include "skinui/test_driver.h"
+#include "testing/common/generated_locale.h"
 
 namespace hall {
 namespace {
@@ -33,6 +35,50 @@ TEST(HallMessageDialogWindow, ChineseTitleAndTextAreDrawn) {
   skinui::SetBackend(nullptr);
   EXPECT_GT(InkIn(png, title), 60);
   EXPECT_GT(InkIn(png, content), 300);
+}
+
+// Under a GBK locale the box is drawn to the pixel as under any other: its texts reach the
+// renderer as the UTF-8 it draws.
+TEST(HallMessageDialogWindow, UnderAGbkLocaleChineseIsDrawnAsUnderAnyOther) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  static skinui::SdlBackend* backend = new skinui::SdlBackend;
+  ASSERT_TRUE(backend->ok()) << backend->error();
+  skinui::SetBackend(backend);
+  skinui::CPaintManagerUI::SetResourcePath(HALL_PROGRAM_FOLDER);
+  auto draw = [](const std::string& png) {
+    RECT content{};
+    skinui::TestDriver::AnswerNextModal([&](skinui::WindowImplBase& dialog) {
+      ASSERT_TRUE(skinui::TestDriver::SaveScreenshot(dialog, png));
+      content = skinui::TestDriver::Find(dialog, "content")->GetPos();
+      skinui::TestDriver d;
+      d.Click(dialog, "button_2");
+    });
+    ShowMessageDialog(1, "登录失败：密码错误", "登录", "确定", "");
+    return content;
+  };
+  const std::string utf8_png = ::testing::TempDir() + "hall_message_dialog_utf8.png";
+  const std::string gbk_png = ::testing::TempDir() + "hall_message_dialog_gbk.png";
+  ASSERT_TRUE(SetAnsiCodePage(kUtf8CodePage));
+  const RECT content = draw(utf8_png);
+  {
+    testing_common::GeneratedLocale gbk("zh_CN", "GBK");
+    std::string error;
+    ASSERT_TRUE(gbk.Use(&error)) << error;
+    ASSERT_EQ(CharsetOfLocale(""), "GBK");
+    ASSERT_TRUE(SetAnsiCodePage(CharsetOfLocale("")));
+    draw(gbk_png);
+    ASSERT_TRUE(SetAnsiCodePage(""));
+  }
+  skinui::SetBackend(nullptr);
+  const testing::Screenshot utf8(utf8_png), gbk(gbk_png);
+  ASSERT_TRUE(utf8.ok() && gbk.ok());
+  EXPECT_GT(utf8.InkIn(content), 300);
+  int differ = 0;
+  for (int y = 0; y < 190; ++y) {
+    for (int x = 0; x < 360; ++x)
+      differ += utf8.At(x, y) != gbk.At(x, y);
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

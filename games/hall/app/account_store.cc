@@ -138,8 +138,13 @@ void AccountStore::SaveAccount(const std::string& account, const std::string& pa
     if (key == nullptr)
       return false;
     key->Set(kAccountValue, {platform::RegistryValueType::kString, account});
-    if (save_password)
+    // A password the user chose not to keep must not stay behind from an earlier login: on a
+    // shared desktop it would let the next person in.
+    if (save_password) {
       key->Set(kPasswordValue, {platform::RegistryValueType::kString, scrambled});
+    } else {
+      key->RemoveValue(kPasswordValue);
+    }
     return true;
   });
   SaveLastAccount(account);

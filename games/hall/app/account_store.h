@@ -62,7 +62,8 @@ class AccountStore {
   static std::string DefaultIniFolder();
 
   // After a successful login: the account's key gets "UserAccount" = `account` and, when
-  // `save_password`, "UserPassword" = the scrambled password (otherwise an earlier one stays).
+  // `save_password`, "UserPassword" = the scrambled password; otherwise any "UserPassword" saved
+  // at an earlier login is removed.
   // `password` is UTF-8; it is stored in the ANSI code page, cut to kMaxSavedPasswordBytes. The
   // last account is saved even when the key cannot be written.
   void SaveAccount(const std::string& account, const std::string& password, uint64_t user_id,

@@ -146,17 +146,17 @@ TEST_F(AccountStoreTest, AMissingStoreGivesNoAccountsAndDefaults) {
   EXPECT_FALSE(store_.DeleteSavedAccount(10001));
 }
 
-TEST_F(AccountStoreTest, SavingWithoutThePasswordKeepsTheOneSavedBefore) {
+TEST_F(AccountStoreTest, SavingWithoutThePasswordRemovesTheOneSavedBefore) {
   store_.SaveAccount("player01", "secret99", 10001, true);
   const std::string first = Stored(10001, "UserPassword");
   EXPECT_EQ(first, "YiVPJkcul0izN12CQXCJIg==");
   store_.SaveAccount("Player01", "changed88", 10001, false);
   EXPECT_EQ(Stored(10001, "UserAccount"), "Player01");
-  EXPECT_EQ(Stored(10001, "UserPassword"), first);
+  EXPECT_EQ(Stored(10001, "UserPassword"), "(missing)");
   store_.SaveAccount("other002", "pass7777", 20002, false);
   EXPECT_EQ(Stored(20002, "UserPassword"), "(missing)");
 
-  const std::vector<UserAccountAndPassword> want = {{"Player01", "secret99", 10001},
+  const std::vector<UserAccountAndPassword> want = {{"Player01", "", 10001},
                                                     {"other002", "", 20002}};
   EXPECT_EQ(Load(), want);
   EXPECT_EQ(store_.LoadLastAccount(), "other002");

@@ -26,6 +26,7 @@
 #include "gateclient/command/typed_commands.h"
 #include "gateclient/log/log_sink_list.h"
 #include "interface/command_ids.h"
+#include "platform/file_util.h"
 #include "platform/registry.h"
 #include "platform/web_link.h"
 #include "skinui/control.h"
@@ -317,6 +318,29 @@ TEST_F(MainFrameTest, SuccessfulLoginShowsThePlayerAsksForFundsAndKeepsTheAccoun
   EXPECT_EQ(saved[0].account, "player01");
   EXPECT_EQ(saved[0].user_id, 10007u);
   EXPECT_EQ(accounts_->LoadLastAccount(), "player01");
+}
+
+// Ticked, logged in; then unticked and logged in again: the password is gone from the registry
+// file itself, so the next start neither fills it in nor logs in with Enter.
+TEST_F(MainFrameTest, ALoginWithTheSavePasswordBoxUntickedRemovesTheSavedPassword) {
+  const std::string file = registry_->FilePath(platform::RegistryRoot::kCurrentUser);
+  Open();
+  ASSERT_TRUE(accounts_->SaveSavePassword(1));
+  Deliver(LoginReply(0, ""));
+  std::string stored;
+  ASSERT_TRUE(platform::ReadFile(file, &stored));
+  EXPECT_NE(stored.find("UserPassword"), std::string::npos);
+  ASSERT_EQ(accounts_->LoadAccountList().size(), 1u);
+  EXPECT_EQ(accounts_->LoadAccountList()[0].password, "secret99");
+
+  ASSERT_TRUE(accounts_->SaveSavePassword(0));
+  Deliver(LoginReply(0, ""));
+  ASSERT_TRUE(platform::ReadFile(file, &stored));
+  EXPECT_EQ(stored.find("UserPassword"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("UserAccount"), std::string::npos);
+  EXPECT_FALSE(account_.save_password);
+  const std::vector<UserAccountAndPassword> want = {{"player01", "", 10001}};
+  EXPECT_EQ(accounts_->LoadAccountList(), want);
 }
 
 TEST_F(MainFrameTest, FaceIdZeroTakesOneOfTheSeventyFaces) {

@@ -4,25 +4,26 @@
 
 namespace platform {
 
-namespace {
-constexpr const char* kLinkHandlers[] = {"/usr/bin/xdg-open", "/bin/xdg-open"};
-}  // namespace
+std::vector<std::string> DefaultWebLinkHandlers() {
+  return {"/usr/bin/xdg-open", "/bin/xdg-open"};
+}
 
-bool XdgWebLinkOpener::Open(const std::string& url) {
-  for (const char* handler : kLinkHandlers) {
+std::unique_ptr<Process> StartWebLinkHandler(ProcessLauncher& launcher, const std::string& url,
+                                             const std::vector<std::string>& handlers,
+                                             std::string* error) {
+  error->clear();
+  for (const std::string& handler : handlers) {
     LaunchOptions options;
     options.program = handler;
     options.args = {url};
-    std::string error;
-    if (launcher_.Launch(options, &error) != nullptr)
-      return true;
+    std::string why;
+    if (std::unique_ptr<Process> started = launcher.Launch(options, &why))
+      return started;
+    *error += std::string(error->empty() ? "" : "; ") + handler + ": " + why;
   }
-  return false;
-}
-
-WebLinkOpener& SystemWebLinkOpener() {
-  static XdgWebLinkOpener opener(SystemProcessLauncher());
-  return opener;
+  if (error->empty())
+    *error = "no link handler";
+  return nullptr;
 }
 
 }  // namespace platform

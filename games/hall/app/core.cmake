@@ -21,3 +21,21 @@ tarvix_library(hall_my_match
 tarvix_test(hall_my_match_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/my_match_test.cc
   LIBS hall_my_match)
+
+# Opening the lobby's web pages, and telling the user when one cannot be opened.
+tarvix_library(hall_web_link_watch
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/web_link_watch.cc
+  PUBLIC_LIBS platform_web_link platform_process skinui
+  PRIVATE_LIBS hall_ui)
+
+tarvix_test(hall_web_link_watch_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/web_link_watch_test.cc
+  LIBS hall_web_link_watch hall_ui testing_common)
+target_compile_definitions(hall_web_link_watch_test PRIVATE
+                           HALL_PROGRAM_FOLDER="${CMAKE_BINARY_DIR}/bin")
+tarvix_test(hall_web_link_watch_process_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/web_link_watch_process_test.cc
+  LIBS hall_web_link_watch hall_ui
+  LABEL integration)
+target_compile_definitions(hall_web_link_watch_process_test PRIVATE
+                           HALL_PROGRAM_FOLDER="${CMAKE_BINARY_DIR}/bin")

@@ -4,7 +4,7 @@ find_package(CURL REQUIRED)
 tarvix_executable(tarvix
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tarvix_main.cc
   LIBS hall_startup hall_main_frame hall_login hall_update_flow hall_runtime hall_plan_manager
-       hall_account_store platform_end_request platform_registry platform_web_link skinui_sdl
+       hall_account_store hall_web_link_watch platform_end_request platform_registry skinui_sdl
        CURL::libcurl)
 tarvix_install_program(tarvix)
 

@@ -32,12 +32,12 @@
 #include "games/hall/app/my_match.h"
 #include "games/hall/app/register_dialog.h"
 #include "games/hall/app/update_flow.h"
+#include "games/hall/app/web_link_watch.h"
 #include "gateclient/log/log_sink_list.h"
 #include "platform/end_request.h"
 #include "platform/file_util.h"
 #include "platform/process.h"
 #include "platform/registry.h"
-#include "platform/web_link.h"
 #include "skinui/message_queue.h"
 #include "skinui/paint_manager.h"
 #include "skinui/sdl/sdl_backend.h"
@@ -261,7 +261,7 @@ class Hall {
 
   const ProgramFiles& program_;
   platform::ProcessLauncher& launcher_;
-  platform::WebLinkOpener& links_ = platform::SystemWebLinkOpener();
+  hall::WebLinkWatch links_{launcher_};
   hall::UpdateFlow updates_;
   hall::GameList games_;
   hall::MyMatch my_match_;

@@ -61,6 +61,11 @@ void MessageDialog::InitWindow() {
   }
   SetControlTextUtf8(FindControl("content"), content_.c_str());
   SetControlTextUtf8(FindControl("title"), title_.c_str());
+  if (!detail_.empty()) {
+    SetControlTextUtf8(FindControl("detail"), detail_.c_str());
+    if (skinui::CControlUI* row = FindControl("detail_row"))
+      row->SetVisible(true);
+  }
 }
 
 bool MessageDialog::OnButtonNotify(void* param) {
@@ -91,11 +96,28 @@ UINT MessageDialog::GetDismissResult() const {
   return dismiss_result_;
 }
 
+namespace {
+
+// Shows `dialog`, which deletes itself when its window ends.
+int RunMessageDialog(MessageDialog* dialog, HWND owner) {
+  const std::optional<UINT> result = ShowSkinDialog(*dialog, owner);
+  return result ? static_cast<int>(*result) : kMessageNotShown;
+}
+
+}  // namespace
+
 int ShowMessageDialog(int button_count, const std::string& content, const std::string& title,
                       const std::string& first_button, const std::string& second_button) {
-  auto* dialog = new MessageDialog(button_count, title, content, first_button, second_button);
-  const std::optional<UINT> result = ShowSkinDialog(*dialog, DialogOwnerWindow());
-  return result ? static_cast<int>(*result) : kMessageNotShown;
+  return RunMessageDialog(
+      new MessageDialog(button_count, title, content, first_button, second_button),
+      DialogOwnerWindow());
+}
+
+int ShowMessageDialogWithDetail(HWND owner, const std::string& content, const std::string& title,
+                                const std::string& detail, const std::string& button) {
+  auto* dialog = new MessageDialog(1, title, content, button, "");
+  dialog->SetDetail(detail);
+  return RunMessageDialog(dialog, skinui::IsWindow(owner) ? owner : DialogOwnerWindow());
 }
 
 }  // namespace hall

@@ -1,7 +1,8 @@
 // The hall's own modal question box: a title, a text and one or two buttons, drawn from the skin
 // "MessageDialog.xml". Its buttons "button_1" .. "button_3" carry the tags 1 .. 3 and a click on
 // one closes the dialog with that tag as the result: one button shows as button 2 (result 2), two
-// show as buttons 1 and 3 (results 1 and 3).
+// show as buttons 1 and 3 (results 1 and 3). Below the text it may show a detail (an address, a
+// path) in a read-only field "detail", where the user can select it and copy it.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,9 @@ class MessageDialog : public skinui::WindowImplBase {
   MessageDialog(int button_count, std::string title, std::string content, std::string first,
                 std::string second);
 
+  // Shows `detail` (UTF-8) in the read-only field; set before the window is made. Empty: no field.
+  void SetDetail(std::string detail) { detail_ = std::move(detail); }
+
   const char* GetWindowClassName() const override { return "MessageDialog"; }
   skinui::CDuiString GetSkinFolder() override { return kSkinFolder; }
   skinui::CDuiString GetSkinFile() override { return "MessageDialog.xml"; }
@@ -51,6 +55,7 @@ class MessageDialog : public skinui::WindowImplBase {
   std::string content_;
   std::string first_button_;
   std::string second_button_;
+  std::string detail_;
   UINT dismiss_result_ = IDCANCEL;
 };
 
@@ -58,5 +63,10 @@ class MessageDialog : public skinui::WindowImplBase {
 // pressed (kMessageFirstButton, kMessageOnlyButton, kMessageSecondButton), or kMessageNotShown.
 int ShowMessageDialog(int button_count, const std::string& content, const std::string& title,
                       const std::string& first_button, const std::string& second_button);
+
+// A box of one button, as ShowMessageDialog(1, ...), that shows `detail` below the content for the
+// user to select and copy. Owned by `owner` when that is a window, else by DialogOwnerWindow().
+int ShowMessageDialogWithDetail(HWND owner, const std::string& content, const std::string& title,
+                                const std::string& detail, const std::string& button);
 
 }  // namespace hall

@@ -37,6 +37,35 @@ TEST(HallMessageDialogWindow, ChineseTitleAndTextAreDrawn) {
   EXPECT_GT(InkIn(png, content), 300);
 }
 
+// The box a web address that cannot be opened brings up: the address in its field below the
+// text, in a screenshot kept in the build folder.
+TEST(HallMessageDialogWindow, ADetailIsDrawnInItsFieldBelowTheText) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  static skinui::SdlBackend* backend = new skinui::SdlBackend;
+  ASSERT_TRUE(backend->ok()) << backend->error();
+  skinui::SetBackend(backend);
+  skinui::CPaintManagerUI::SetResourcePath(HALL_PROGRAM_FOLDER);
+  const std::string png = std::string(HALL_PROGRAM_FOLDER) + "/../hall_message_dialog_detail.png";
+  RECT content{}, detail{};
+  skinui::TestDriver::AnswerNextModal([&](skinui::WindowImplBase& dialog) {
+    ASSERT_TRUE(skinui::TestDriver::SaveScreenshot(dialog, png));
+    content = skinui::TestDriver::Find(dialog, "content")->GetPos();
+    detail = skinui::TestDriver::Find(dialog, "detail")->GetPos();
+    skinui::TestDriver d;
+    d.Click(dialog, "button_2");
+  });
+  EXPECT_EQ(ShowMessageDialogWithDetail(nullptr, "网页无法打开。\n请复制下面的网址，在浏览器中打开。",
+                                        "信息", "https://home.example/match?id=7", "确定"),
+            kMessageOnlyButton);
+  skinui::SetBackend(nullptr);
+  EXPECT_GT(content.bottom, content.top);
+  EXPECT_GE(detail.top, content.bottom);
+  EXPECT_GT(detail.right - detail.left, 300);
+  const RECT inside{detail.left + 2, detail.top + 2, detail.right - 2, detail.bottom - 2};
+  EXPECT_GT(InkIn(png, inside), 150);  // the address
+  EXPECT_GT(InkIn(png, content), 300);
+}
+
 // Under a GBK locale the box is drawn to the pixel as under any other: its texts reach the
 // renderer as the UTF-8 it draws.
 TEST(HallMessageDialogWindow, UnderAGbkLocaleChineseIsDrawnAsUnderAnyOther) {

@@ -6,14 +6,10 @@
 
 #include "skinui/attribute_parse.h"
 #include "skinui/paint_manager.h"
+#include "skinui/scroll_bar.h"
 
 namespace skinui {
 namespace {
-
-// Pixels moved by one notch of the mouse wheel.
-constexpr int kWheelStep = 30;
-// Width of the drawn scroll bar.
-constexpr int kScrollBarWidth = 6;
 
 // A size kept within a control's limits; a minimum above the maximum wins.
 LONG ClampSize(LONG v, LONG lo, LONG hi) {
@@ -105,6 +101,7 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
   if (control == nullptr)
     return false;
   index = std::clamp(index, 0, GetCount());
+  NoteScrollAnchor(nullptr);
   items_.insert(static_cast<size_t>(index), control);
   placed_valid_ = false;
   control->SetManager(manager_, this);
@@ -121,6 +118,7 @@ bool CContainerUI::RemoveAt(int index, bool do_not_destroy) {
   CControlUI* c = GetItemAt(index);
   if (c == nullptr)
     return false;
+  NoteScrollAnchor(c);
   items_.erase(static_cast<size_t>(index));
   placed_valid_ = false;
   if (do_not_destroy) {
@@ -138,6 +136,7 @@ void CContainerUI::RemoveAll() {
   for (CControlUI* c : old)
     delete c;
   scroll_pos_ = 0;
+  scroll_anchor_ = nullptr;
   NeedUpdate();
 }
 
@@ -151,13 +150,92 @@ void CContainerUI::SetChildPadding(int padding) {
   NeedUpdate();
 }
 
+void CContainerUI::EnableScroll(bool enable) {
+  scroll_enabled_ = enable;
+  if (enable && !scroll_bar_) {
+    scroll_bar_ = std::make_unique<CScrollBarUI>(this);
+    scroll_bar_->SetManager(manager_, this);
+    scroll_bar_->SetInternVisible(IsVisible());
+  }
+  NeedUpdate();
+}
+
 void CContainerUI::SetScrollPos(int pos) {
+  // Asked for, the position is no longer kept for a child.
+  scroll_anchor_ = nullptr;
   pos = std::clamp(pos, 0, std::max(0, scroll_range_));
   if (pos == scroll_pos_)
     return;
   const int old = scroll_pos_;
   scroll_pos_ = pos;
   ScrollChildren(old);
+  Invalidate();
+}
+
+ScrollGeometry CContainerUI::GetScrollGeometry() const {
+  const RECT inner = InnerRect();
+  const int view = std::max<LONG>(0, inner.bottom - inner.top);
+  return ScrollGeometry(view, scroll_enabled_ ? scroll_content_ : 0, view);
+}
+
+int CContainerUI::GetScrollRowHeight() const {
+  if (!placed_.empty()) {
+    const LONG h = placed_.front().rect.bottom - placed_.front().rect.top;
+    if (h > 0)
+      return static_cast<int>(h);
+  }
+  return kFallbackScrollRow;
+}
+
+void CContainerUI::NoteScrollAnchor(const CControlUI* leaving) {
+  if (leaving != nullptr && leaving == scroll_anchor_)
+    scroll_anchor_ = nullptr;
+  // Once per change: the places are those of the children before it (placed_valid_ goes at the
+  // first child that comes or goes), so none of them has been deleted. A view at the top stays
+  // at the top.
+  if (!scroll_enabled_ || scroll_pos_ == 0 || !placed_valid_ || placed_.empty())
+    return;
+  const LONG top = placed_rect_.top + inset_.top;
+  const auto reaches_view = [&](const Placed& p) { return p.rect.bottom > top; };
+  const auto first =
+      placed_in_order_
+          ? std::partition_point(placed_.begin(), placed_.end(),
+                                 [&](const Placed& p) { return !reaches_view(p); })
+          : std::find_if(placed_.begin(), placed_.end(), reaches_view);
+  // The child at the top going, the rows under it move up into its place.
+  if (first == placed_.end() || first->control == leaving) {
+    scroll_anchor_ = nullptr;
+    return;
+  }
+  scroll_anchor_ = first->control;
+  scroll_anchor_offset_ = first->rect.top - top;
+}
+
+bool CContainerUI::ScrollByKey(char32_t key) {
+  const int row = GetScrollRowHeight();
+  const int page = GetScrollGeometry().view();
+  switch (key) {
+    case VK_UP:
+      SetScrollPos(scroll_pos_ - row);
+      return true;
+    case VK_DOWN:
+      SetScrollPos(scroll_pos_ + row);
+      return true;
+    case VK_PRIOR:
+      SetScrollPos(scroll_pos_ - page);
+      return true;
+    case VK_NEXT:
+      SetScrollPos(scroll_pos_ + page);
+      return true;
+    case VK_HOME:
+      SetScrollPos(0);
+      return true;
+    case VK_END:
+      SetScrollPos(scroll_range_);
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CContainerUI::ScrollChildren(int) {
@@ -213,26 +291,37 @@ void CContainerUI::SetPos(const RECT& rect) {
 
 void CContainerUI::SetManager(CPaintManagerUI* manager, CControlUI* parent) {
   placed_valid_ = false;
+  scroll_anchor_ = nullptr;
   CControlUI::SetManager(manager, parent);
   for (CControlUI* c : items_)
     c->SetManager(manager, this);
+  if (scroll_bar_)
+    scroll_bar_->SetManager(manager, this);
 }
 
 void CContainerUI::SetInternVisible(bool visible) {
   CControlUI::SetInternVisible(visible);
   for (CControlUI* c : items_)
     c->SetInternVisible(IsVisible());
+  if (scroll_bar_)
+    scroll_bar_->SetInternVisible(IsVisible());
 }
 
 void CContainerUI::SetVisible(bool visible) {
   CControlUI::SetVisible(visible);
   for (CControlUI* c : items_)
     c->SetInternVisible(IsVisible());
+  if (scroll_bar_)
+    scroll_bar_->SetInternVisible(IsVisible());
 }
 
 CControlUI* CContainerUI::HitTest(POINT pt) {
   if (!IsVisible() || !PointInRect(rect_, pt))
     return nullptr;
+  if (HasScrollBarRoom() && mouse_enabled_) {
+    if (CControlUI* bar = scroll_bar_->HitTest(pt))
+      return bar;
+  }
   if (mouse_child_enabled_) {
     size_t first = 0, last = 0;
     if (PlacedOver(pt.y, pt.y + 1, &first, &last)) {
@@ -268,6 +357,9 @@ void CContainerUI::SetAttribute(const char* name, const char* value) {
     SetChildPadding(ParseCoordinate(value));
   } else if (n == "vscrollbar") {
     EnableScroll(ParseBool(value));
+  } else if (n == "scrollbarroom") {
+    keep_bar_room_ = ParseBool(value);
+    NeedUpdate();
   } else if (n == "mousechild") {
     SetMouseChildEnabled(ParseBool(value));
   } else {
@@ -276,10 +368,14 @@ void CContainerUI::SetAttribute(const char* name, const char* value) {
 }
 
 void CContainerUI::DoEvent(TEventUI& event) {
-  if (event.Type == UIEVENT_SCROLLWHEEL && scroll_enabled_ && scroll_range_ > 0) {
-    SetScrollPos(scroll_pos_ + (event.wParam == 0 ? -kWheelStep : kWheelStep));
-    Invalidate();
-    return;
+  if (IsScrollBarShown()) {
+    if (event.Type == UIEVENT_SCROLLWHEEL) {
+      const int step = std::min(kWheelRows * GetScrollRowHeight(), GetScrollGeometry().view());
+      SetScrollPos(scroll_pos_ + (event.wParam == 0 ? -step : step));
+      return;
+    }
+    if (event.Type == UIEVENT_KEYDOWN && ScrollByKey(event.chKey))
+      return;
   }
   CControlUI::DoEvent(event);
 }
@@ -303,13 +399,8 @@ void CContainerUI::DoPaint(RenderTarget& hdc, const RECT& paint) {
         c->DoPaint(hdc, area);
     }
   }
-  if (scroll_enabled_ && scroll_range_ > 0) {
-    const RECT inner = InnerRect();
-    const LONG h = inner.bottom - inner.top;
-    const LONG bar = std::max<LONG>(20, h * h / (h + scroll_range_));
-    const LONG top = inner.top + (h - bar) * scroll_pos_ / scroll_range_;
-    hdc.FillRect(RECT{inner.right - kScrollBarWidth, top, inner.right, top + bar}, 0x80808080);
-  }
+  if (HasScrollBarRoom())
+    scroll_bar_->DoPaint(hdc, area);
   hdc.PopClip();
 }
 
@@ -337,9 +428,14 @@ void CVerticalLayoutUI::SetPos(const RECT& rect) {
   const LONG share = plan.share;
   const LONG remainder = plan.remainder;
   const LONG content = plan.fixed_total + share * stretch + remainder;
+  scroll_content_ = static_cast<int>(content);
   scroll_range_ = scroll_enabled_ ? std::max<LONG>(0, content - avail_h) : 0;
-  scroll_pos_ = std::clamp(scroll_pos_, 0, scroll_range_);
-  LONG y = inner.top - scroll_pos_;
+  // Beside a shown bar the children have its width less. (Their heights do not depend on the
+  // width they get, so the plan above stands.)
+  const LONG width = HasScrollBarRoom() ? std::max<LONG>(0, avail_w - kScrollBarWidth) : avail_w;
+  // The places from the top of the content first; the view's place in it is known after.
+  LONG y = inner.top;
+  LONG anchor_top = -1;
   int stretch_seen = 0;
   placed_.clear();
   placed_.reserve(slots.size());
@@ -354,7 +450,7 @@ void CVerticalLayoutUI::SetPos(const RECT& rect) {
     } else {
       h = ClampSize(slot.size.cy, c->GetMinHeight(), c->GetMaxHeight());
     }
-    LONG w = slot.size.cx == 0 ? avail_w - p.left - p.right : slot.size.cx;
+    LONG w = slot.size.cx == 0 ? width - p.left - p.right : slot.size.cx;
     w = ClampSize(w, c->GetMinWidth(), c->GetMaxWidth());
     y += p.top;
     const RECT place{inner.left + p.left, y, inner.left + p.left + w, y + h};
@@ -362,9 +458,28 @@ void CVerticalLayoutUI::SetPos(const RECT& rect) {
                              place.bottom < placed_.back().rect.bottom)) {
       placed_in_order_ = false;
     }
+    if (c == scroll_anchor_)
+      anchor_top = place.top - inner.top;
     placed_.push_back(Placed{c, place});
-    c->SetPos(place);
     y += h + p.bottom + child_padding_;
+  }
+  if (scroll_bar_ && scroll_bar_->IsDragging()) {
+    // The thumb stays under the pointer, whatever the content did.
+    scroll_pos_ = scroll_bar_->DragPosition(GetScrollGeometry());
+  } else if (anchor_top >= 0) {
+    scroll_pos_ = static_cast<int>(anchor_top - scroll_anchor_offset_);
+  }
+  scroll_anchor_ = nullptr;
+  scroll_pos_ = std::clamp(scroll_pos_, 0, scroll_range_);
+  for (Placed& p : placed_) {
+    p.rect.top -= scroll_pos_;
+    p.rect.bottom -= scroll_pos_;
+    p.control->SetPos(p.rect);
+  }
+  if (scroll_bar_) {
+    scroll_bar_->SetPos(HasScrollBarRoom() ? RECT{inner.right - kScrollBarWidth, inner.top,
+                                                  inner.right, inner.bottom}
+                                           : RECT{});
   }
   PlaceFloats(inner);
   has_floats_ = plan.floats;
@@ -392,6 +507,20 @@ void CVerticalLayoutUI::ScrollChildren(int old_pos) {
     }
   }
   // Floating children do not scroll: their places stand.
+}
+
+bool IsScrollKey(WPARAM key) {
+  return key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT || key == VK_HOME ||
+         key == VK_END;
+}
+
+CContainerUI* FindScrolledView(CControlUI* control) {
+  for (CControlUI* c = control; c != nullptr; c = c->GetParent()) {
+    auto* box = static_cast<CContainerUI*>(c->GetInterface("Container"));
+    if (box != nullptr && box->IsScrollBarShown())
+      return box;
+  }
+  return nullptr;
 }
 
 const char* CHorizontalLayoutUI::GetClass() const {

@@ -1,7 +1,17 @@
 // Containers own their children. CContainerUI stacks every child over its whole inner area;
 // the vertical and horizontal layouts place them one after another: fixed sizes first, the space
 // left shared evenly by the children without a fixed size. Floating children sit at their offset.
-// A vertical layout with "vscrollbar" scrolls its children with the mouse wheel.
+//
+// A vertical layout with "vscrollbar" scrolls its children. While they do not fit, a scroll bar
+// (scroll_bar.h) stands along its right edge and the children are laid out beside it; with
+// "scrollbarroom" the bar's room (its track, without a thumb) is kept while they fit too, so that
+// the children's columns stay under a header that leaves room for the bar. The view
+// moves with the bar, with the wheel (kWheelRows rows a notch), and with the keys while they are
+// in the view or the pointer is over it (the window sends them here, see FindScrolledView): Up
+// and Down a row, Page Up and Page Down a view's height, Home and End to the ends. A row is the
+// first shown child's height. When children come or go the rows on show stay where they are:
+// the first child in view keeps its place (unless the view is at the top, where it stays), and
+// while the thumb is dragged the pointer keeps the thumb.
 //
 // A list of thousands of rows must scroll, paint and hit-test in the time of the rows on show.
 // A vertical layout therefore remembers where its last layout put its children; while nothing
@@ -17,8 +27,15 @@
 
 #include "skinui/child_list.h"
 #include "skinui/control.h"
+#include "skinui/scroll_bar.h"
+#include "skinui/scroll_geometry.h"
 
 namespace skinui {
+
+// Rows moved by one notch of the mouse wheel (never more than a view's height).
+inline constexpr int kWheelRows = 3;
+// A row's height for the wheel and the arrow keys when the first child has none.
+inline constexpr int kFallbackScrollRow = 20;
 
 class CContainerUI : public CControlUI {
  public:
@@ -48,10 +65,21 @@ class CContainerUI : public CControlUI {
 
   // --- Scrolling (vertical layouts with "vscrollbar").
   bool IsScrollEnabled() const { return scroll_enabled_; }
-  void EnableScroll(bool enable) { scroll_enabled_ = enable; }
+  void EnableScroll(bool enable);
   int GetScrollPos() const { return scroll_pos_; }
   int GetScrollRange() const { return scroll_range_; }
   void SetScrollPos(int pos);
+  // The lengths of the last layout: the view (the inner height), the content, and the bar's track
+  // (as tall as the view).
+  ScrollGeometry GetScrollGeometry() const;
+  // Whether the scroll bar stands beside the children (scrolling on and they do not fit).
+  bool IsScrollBarShown() const { return scroll_enabled_ && scroll_range_ > 0; }
+  // Whether the bar takes its room beside the children: shown, or kept ("scrollbarroom").
+  bool HasScrollBarRoom() const { return scroll_enabled_ && (scroll_range_ > 0 || keep_bar_room_); }
+  // Null until scrolling is enabled.
+  CScrollBarUI* GetScrollBar() const { return scroll_bar_.get(); }
+  // The height of a row: the first shown child's, kFallbackScrollRow without one.
+  int GetScrollRowHeight() const;
 
   void SetPos(const RECT& rect) override;
   void SetManager(CPaintManagerUI* manager, CControlUI* parent) override;
@@ -80,6 +108,11 @@ class CContainerUI : public CControlUI {
   RECT InnerRect() const;
   // Places the floating children of the container.
   void PlaceFloats(const RECT& inner);
+  // Before a child comes or goes: notes the child at the top of the view, to keep it there at the
+  // next layout. `leaving` is the child going, which cannot be kept.
+  void NoteScrollAnchor(const CControlUI* leaving);
+  // Scrolls for a navigation key; false for other keys.
+  bool ScrollByKey(char32_t key);
 
   ChildList items_;  // owned
   // Where the last child was found: rows are looked up near the one before.
@@ -90,6 +123,13 @@ class CContainerUI : public CControlUI {
   bool scroll_enabled_ = false;
   int scroll_pos_ = 0;
   int scroll_range_ = 0;
+  int scroll_content_ = 0;  // the children's height at the last layout
+  std::unique_ptr<CScrollBarUI> scroll_bar_;
+  bool keep_bar_room_ = false;
+  // The child that keeps its place in the view at the next layout, and how far below the view's
+  // top it stood; null when none does. Always a child: cleared when that child goes.
+  const CControlUI* scroll_anchor_ = nullptr;
+  LONG scroll_anchor_offset_ = 0;
   // The places of the shown, non-floating children at the last layout, in child order, when
   // `placed_valid_`; kept by vertical layouts only.
   std::vector<Placed> placed_;
@@ -113,6 +153,11 @@ class CVerticalLayoutUI : public CContainerUI {
  protected:
   void ScrollChildren(int old_pos) override;
 };
+
+// Navigation keys: the arrows Up and Down, Page Up, Page Down, Home and End.
+bool IsScrollKey(WPARAM key);
+// The nearest of `control` and its parents that shows a scroll bar, or null.
+CContainerUI* FindScrolledView(CControlUI* control);
 
 class CHorizontalLayoutUI : public CContainerUI {
  public:

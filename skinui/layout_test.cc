@@ -88,7 +88,8 @@ TEST(SkinuiLayout, ListScrollsItsRowsWithTheWheelWithinItsRange) {
     PostMessage(w.GetHWND(), WM_MOUSEWHEEL, MAKELPARAM(0, static_cast<WORD>(-120)), at);
   d.RunUntilIdle();
   EXPECT_EQ(list->GetScrollPos(), 200);
-  EXPECT_EQ(PosOf(w, "row9"), (RECT{0, 70, 200, 100}));
+  // The rows stand beside the scroll bar.
+  EXPECT_EQ(PosOf(w, "row9"), (RECT{0, 70, 200 - kScrollBarWidth, 100}));
   // Selecting the first row brings it back into view.
   list->SelectItem(0);
   EXPECT_EQ(list->GetScrollPos(), 0);
@@ -116,7 +117,9 @@ TEST(SkinuiLayout, ScrollingALongListPlacesAndHitsAsAWholeLayoutWould) {
     CPaintManagerUI& pm = w.GetPaintManager();
     auto* list = static_cast<CListUI*>(pm.FindControl("list"));
     std::vector<CControlUI*> rows, buttons;
-    for (int i = 0; i < 60; ++i) {
+    // Long enough that 45 notches down and 25 up (kWheelRows rows of the first row's 20 pixels
+    // each) stay inside the range.
+    for (int i = 0; i < 120; ++i) {
       auto* row = new CListContainerElementUI;
       row->SetFixedHeight(20 + (i % 3) * 7);
       auto* button = new CButtonUI;

@@ -23,7 +23,7 @@ CListContainerElementUI* AsRow(CControlUI* c) {
 // ---- CListUI --------------------------------------------------------------------------------
 
 CListUI::CListUI() {
-  scroll_enabled_ = true;
+  EnableScroll(true);
 }
 
 const char* CListUI::GetClass() const {
@@ -100,7 +100,8 @@ void CListUI::EnsureVisible(int index) {
 }
 
 void CListUI::DoEvent(TEventUI& event) {
-  if (event.Type == UIEVENT_KEYDOWN) {
+  // With a row selected the arrows move the selection; without one they scroll the view.
+  if (event.Type == UIEVENT_KEYDOWN && GetCurSel() >= 0) {
     if (event.chKey == VK_UP && GetCurSel() > 0) {
       SelectItem(GetCurSel() - 1, true);
       return;

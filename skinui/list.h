@@ -1,6 +1,7 @@
 // Lists of rows. CListUI is a scrolling vertical layout of CListContainerElementUI rows with one
 // selected row: pressing a row selects it ("itemselect" from the list, wParam the new index,
-// lParam the old one) and releasing over it sends "itemclick" from the row. CComboUI is the drop
+// lParam the old one) and releasing over it sends "itemclick" from the row; while a row is
+// selected, Up and Down select the row above or below it. CComboUI is the drop
 // list: it shows the selected row's text and, when clicked, opens its rows below itself; choosing
 // one selects it ("itemselect" from the combo) and closes the list.
 #pragma once

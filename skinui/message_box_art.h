@@ -5,13 +5,9 @@
 
 #include <cstddef>
 
-namespace skinui {
+#include "skinui/embedded_image.h"
 
-struct EmbeddedImage {
-  const char* name;  // the skin name the box's skin uses
-  const unsigned char* bytes;
-  size_t size;
-};
+namespace skinui {
 
 extern const EmbeddedImage kMessageBoxImages[];
 extern const size_t kMessageBoxImagesCount;

@@ -23,6 +23,9 @@ std::string& ResourcePath() {
 
 // Default font of a window whose skin names none.
 constexpr int kDefaultFontSize = 12;
+// Controls' timers are window timers from this id up, far above the small ids windows give their
+// own timers.
+constexpr UINT_PTR kFirstControlTimer = 0x7E000000;
 
 // The file of an image a skin names: a path below `folder` with '\' or '/' between its parts (the
 // skins were drawn on a system that writes '\'). Skins arrive with updates, so a name that would
@@ -64,7 +67,7 @@ const std::string& CPaintManagerUI::GetResourcePath() {
   return ResourcePath();
 }
 
-CPaintManagerUI::CPaintManagerUI() {
+CPaintManagerUI::CPaintManagerUI() : last_timer_(kFirstControlTimer) {
   default_font_.size = kDefaultFontSize;
 }
 
@@ -428,14 +431,31 @@ bool CPaintManagerUI::MessageHandler(UINT message, WPARAM wParam, LPARAM lParam,
         return SetNextTabControl((lParam & MK_SHIFT) == 0);
       if (input_allowed && message == WM_KEYDOWN && wParam == VK_RETURN && OnReturn())
         return true;
-      if (!input_allowed || focus_ == nullptr)
+      CControlUI* target = focus_;
+      if (message == WM_KEYDOWN) {
+        if (CControlUI* view = ScrollKeyTarget(wParam))
+          target = view;
+      }
+      if (!input_allowed || target == nullptr)
         return false;
       TEventUI e;
       e.Type = message == WM_KEYDOWN ? UIEVENT_KEYDOWN : UIEVENT_CHAR;
-      e.pSender = focus_;
+      e.pSender = target;
       e.chKey = static_cast<char32_t>(wParam);
       e.wKeyState = static_cast<WORD>(lParam & (MK_SHIFT | MK_CONTROL));
-      SendEvent(focus_, e);
+      SendEvent(target, e);
+      return true;
+    }
+    case WM_TIMER: {
+      const auto it = std::find_if(timers_.begin(), timers_.end(),
+                                   [&](const ControlTimer& t) { return t.timer == wParam; });
+      if (it == timers_.end())
+        return false;
+      TEventUI e;
+      e.Type = UIEVENT_TIMER;
+      e.pSender = it->control;
+      e.wParam = it->id;
+      SendEvent(it->control, e);
       return true;
     }
     default:
@@ -563,6 +583,53 @@ const std::vector<CControlUI*>* CPaintManagerUI::GetOptionGroup(const std::strin
   return it == option_groups_.end() ? nullptr : &it->second;
 }
 
+CControlUI* CPaintManagerUI::ScrollKeyTarget(WPARAM key) const {
+  if (!IsScrollKey(key))
+    return nullptr;
+  // An edit moves its caret with them, wherever the pointer is.
+  if (focus_ != nullptr && focus_->GetInterface("Edit") != nullptr)
+    return nullptr;
+  // The keys in a scrolled view scroll it; else the pointer says which.
+  if (CControlUI* view = FindScrolledView(focus_))
+    return view;
+  return FindScrolledView(hot_);
+}
+
+bool CPaintManagerUI::SetTimer(CControlUI* control, UINT id, UINT elapse_ms) {
+  const HWND hwnd = GetPaintWindow();
+  if (control == nullptr || hwnd == nullptr)
+    return false;
+  auto it = std::find_if(timers_.begin(), timers_.end(), [&](const ControlTimer& t) {
+    return t.control == control && t.id == id;
+  });
+  if (it == timers_.end())
+    it = timers_.insert(timers_.end(), ControlTimer{control, id, ++last_timer_});
+  return skinui::SetTimer(hwnd, it->timer, elapse_ms) != 0;
+}
+
+void CPaintManagerUI::KillTimer(CControlUI* control, UINT id) {
+  const auto it = std::find_if(timers_.begin(), timers_.end(), [&](const ControlTimer& t) {
+    return t.control == control && t.id == id;
+  });
+  if (it == timers_.end())
+    return;
+  if (const HWND hwnd = GetPaintWindow())
+    skinui::KillTimer(hwnd, it->timer);
+  timers_.erase(it);
+}
+
+void CPaintManagerUI::KillTimersOf(CControlUI* control) {
+  for (size_t i = timers_.size(); i-- > 0;) {
+    if (timers_[i].control == control)
+      KillTimer(control, timers_[i].id);
+  }
+}
+
+bool CPaintManagerUI::IsControlTimer(UINT_PTR timer) const {
+  return std::any_of(timers_.begin(), timers_.end(),
+                     [&](const ControlTimer& t) { return t.timer == timer; });
+}
+
 void CPaintManagerUI::SetOverlay(IOverlayUI* overlay) {
   overlay_ = overlay;
   Invalidate();
@@ -598,6 +665,8 @@ void CPaintManagerUI::ReapControl(CControlUI* control) {
     hot_ = nullptr;
   if (captured_ == control)
     captured_ = nullptr;
+  if (!timers_.empty())
+    KillTimersOf(control);
   if (overlay_ != nullptr && dynamic_cast<IOverlayUI*>(control) == overlay_)
     overlay_ = nullptr;
 }

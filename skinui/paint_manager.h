@@ -132,6 +132,14 @@ class CPaintManagerUI {
   void RemoveOptionGroup(const std::string& group, CControlUI* option);
   const std::vector<CControlUI*>* GetOptionGroup(const std::string& group) const;
 
+  // --- Timers of controls: UIEVENT_TIMER (wParam `id`) goes to `control` every `elapse_ms` of
+  // the library clock until it is killed or the control goes. Setting a running timer restarts
+  // it. False when the window has no handle yet.
+  bool SetTimer(CControlUI* control, UINT id, UINT elapse_ms);
+  void KillTimer(CControlUI* control, UINT id);
+  // Whether a WM_TIMER of this window with `timer` is one of those (the window's own are not).
+  bool IsControlTimer(UINT_PTR timer) const;
+
   void SetOverlay(IOverlayUI* overlay);
   IOverlayUI* GetOverlay() const { return overlay_; }
 
@@ -153,6 +161,10 @@ class CPaintManagerUI {
   void LayoutIfNeeded();
   CControlUI* HitTest(POINT pt) const;
   void UpdateHot(CControlUI* now, POINT pt);
+  // The scrolled view that a navigation key (arrows, Page Up and Down, Home, End) scrolls; null
+  // for other keys, or when the focused control moves its own caret with them.
+  CControlUI* ScrollKeyTarget(WPARAM key) const;
+  void KillTimersOf(CControlUI* control);
 
   CWindowWnd* window_ = nullptr;
   std::unique_ptr<CControlUI> root_;
@@ -176,6 +188,13 @@ class CPaintManagerUI {
   std::map<std::string, std::string> default_attributes_;
   std::map<std::string, std::shared_ptr<Image>> images_;
   std::map<std::string, std::vector<CControlUI*>> option_groups_;
+  struct ControlTimer {
+    CControlUI* control;
+    UINT id;
+    UINT_PTR timer;  // the window timer's id
+  };
+  std::vector<ControlTimer> timers_;
+  UINT_PTR last_timer_;
   RECT caption_;
   std::string default_button_;
   bool dragging_ = false;

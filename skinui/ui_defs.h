@@ -49,6 +49,8 @@ enum UiEvent : int {
   // text being composed (empty: the composition ended; wParam: the caret in it, in characters).
   UIEVENT_TEXTINPUT = 22,
   UIEVENT_COMPOSITION = 23,
+  // A control's timer (CPaintManagerUI::SetTimer) is due; wParam: its id.
+  UIEVENT_TIMER = 24,
 };
 inline constexpr int kUiMouseFirst = UIEVENT_MOUSEMOVE;
 inline constexpr int kUiMouseLast = UIEVENT_SCROLLWHEEL;

@@ -35,6 +35,11 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     return OnCreate();
   BOOL handled = FALSE;
   LRESULT result = 0;
+  // A control's timer is the control's, whatever the window does with timers of its own.
+  if (message == WM_TIMER && m_pm.IsControlTimer(wParam)) {
+    m_pm.MessageHandler(message, wParam, lParam, result);
+    return result;
+  }
   if (message == WM_KEYDOWN && ResponseDefaultKeyEvent(wParam) != 0)
     return 0;
   if (message == WM_CLOSE) {

@@ -2,7 +2,8 @@
 // made, routes window messages through the overridable steps below and notifications through the
 // window's notify map.
 //
-// Message order: WM_CREATE builds the skin and calls InitWindow; WM_KEYDOWN is offered to
+// Message order: WM_CREATE builds the skin and calls InitWindow; a WM_TIMER of a control's timer
+// goes straight to the paint manager (the control); WM_KEYDOWN is offered to
 // ResponseDefaultKeyEvent first; WM_CLOSE to OnClose, WM_SYSCOMMAND to OnSysCommand; every message
 // then to MessageHandler and HandleCustomMessage (each may take it), then to the paint manager,
 // then to CWindowWnd.

@@ -1,14 +1,16 @@
 // The catalogue views drawn for real (SDL offscreen, or a display the run chose), driven through
-// the real event path: the wheel, a type's fold button and a row's sign-up button.
+// the real event path: the wheel, the scroll bar, a type's fold button and a row's sign-up button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "games/hall/app/plan_row_text.h"
 #include "games/hall/app/testing/plan_views_fixture.h"
 #include "games/hall/ui/testing/screenshot.h"
+#include "skinui/scroll_bar.h"
 #include "skinui/sdl/sdl_backend.h"
 
 namespace hall {
@@ -75,7 +77,9 @@ TEST_F(PlanViewsWindowTest, TheWheelScrollsTheTreeAndTheRowsMoveUp) {
                         MAKELPARAM(static_cast<WORD>(probe.x), static_cast<WORD>(probe.y)));
   }
   driver_.RunUntilIdle();
-  EXPECT_EQ(tree().GetScrollPos(), 300);
+  // Three rows a notch.
+  EXPECT_EQ(tree().GetScrollPos(),
+            std::min(10 * skinui::kWheelRows * UIPlanList::kRowHeight, tree().GetScrollRange()));
   skinui::CControlUI* now = host_->GetPaintManager().FindControl(probe);
   EXPECT_NE(now, top_row);
   const std::string after = Shot("plan_views_tree_scrolled.png");
@@ -87,6 +91,60 @@ TEST_F(PlanViewsWindowTest, TheWheelScrollsTheTreeAndTheRowsMoveUp) {
       changed += a.At(x, y) != b.At(x, y);
   }
   EXPECT_GT(changed, 1000) << "the tree was drawn again, scrolled";
+}
+
+// Brightness of a pixel (0..765).
+int Light(uint32_t argb) {
+  return static_cast<int>(((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF));
+}
+
+TEST_F(PlanViewsWindowTest, TheScrollBarShowsItsThumbNormalHotAndPressed) {
+  OpenSampleHall();
+  skinui::CScrollBarUI* bar = tree().GetScrollBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(tree().IsScrollBarShown());
+  const RECT track = bar->GetPos();
+  EXPECT_EQ(track.right - track.left, skinui::kScrollBarWidth);
+  const int x = (track.left + track.right) / 2;
+  const int thumb_y = track.top + tree().GetScrollGeometry().ThumbLength() / 2;
+  const int track_y = track.bottom - 10;
+  const auto at = [](int px, int py) {
+    return MAKELPARAM(static_cast<WORD>(px), static_cast<WORD>(py));
+  };
+  const HWND h = host_->GetHWND();
+  struct Look {
+    const char* name;
+    uint32_t thumb;
+    uint32_t track;
+  };
+  std::vector<Look> looks;
+  const auto shoot = [&](const char* name) {
+    const Screenshot shot(Shot(std::string("plan_views_bar_") + name + ".png"));
+    EXPECT_TRUE(shot.ok());
+    looks.push_back(Look{name, shot.At(x, thumb_y), shot.At(x, track_y)});
+  };
+  skinui::PostMessage(h, WM_MOUSEMOVE, 0, at(x - 100, thumb_y));
+  driver_.RunUntilIdle();
+  shoot("normal");
+  skinui::PostMessage(h, WM_MOUSEMOVE, 0, at(x, thumb_y));
+  driver_.RunUntilIdle();
+  ASSERT_TRUE(bar->IsHot());
+  shoot("hot");
+  skinui::PostMessage(h, WM_LBUTTONDOWN, 0, at(x, thumb_y));
+  driver_.RunUntilIdle();
+  ASSERT_TRUE(bar->IsDragging());
+  shoot("pressed");
+  skinui::PostMessage(h, WM_LBUTTONUP, 0, at(x, thumb_y));
+  driver_.RunUntilIdle();
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.name);
+    EXPECT_EQ(Hue(look.thumb), 'b') << "the thumb in the hall's blues";
+    EXPECT_LT(Light(look.thumb), Light(look.track) - 60) << "the thumb stands out of the track";
+    EXPECT_EQ(look.track, looks.front().track) << "the track keeps its look";
+  }
+  // Each look darker than the one before: hot under the pointer, the hall's blue when pressed.
+  EXPECT_LT(Light(looks[1].thumb), Light(looks[0].thumb));
+  EXPECT_LT(Light(looks[2].thumb), Light(looks[1].thumb));
 }
 
 TEST_F(PlanViewsWindowTest, TheFoldButtonFoldsATypeAndTheNextTypeMovesUnderIt) {

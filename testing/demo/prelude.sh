@@ -78,10 +78,10 @@ start_run() {
 # DISPLAY for the virtual display scripts/run started.
 use_run_display() { export DISPLAY=":$(tr -dc 0-9 < "$work/xvfb.display")"; }
 
-# The hall started as the README starts it (scripts/run with the demo servers and the hall), on
-# its display once the servers are up.
+# The hall started as the README starts it (scripts/run with the demo servers and the hall, and
+# the options given), on its display once the servers are up.
 start_hall_run() {
-  start_run
+  start_run "$@"
   wait_for 60 grep -qs '[0-9]' "$work/xvfb.display" || fail "no virtual display"
   use_run_display
   wait_for 60 has_line "$tmp/run.out" "account" || fail "the servers did not start"

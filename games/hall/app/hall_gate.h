@@ -7,6 +7,11 @@
 // window thread (the program's runtime checks it where they enter); the reads hand out copies (or,
 // for the catalogue, a read-only view whose reads lock it) and are safe while the job thread
 // writes. Before Start and after Stop, requests go nowhere and reads are empty.
+//
+// A request returns true when it left for the gate, false when it did not: the link is not up
+// (not connected, the connection's hello reply not in yet, or the gate client not running). A
+// request that did not leave is gone, never kept to be sent later; a window that sent it on a
+// click tells the user so.
 #pragma once
 
 #include <cstdint>
@@ -41,21 +46,22 @@ class HallGate {
   // Logs in now when the gate's hello reply is in, else after the next one.
   virtual void StartLogin() = 0;
   // Wraps `command` into a gate transfer and sends it (fund query, registration); a command of a
-  // kind that may not travel through the gate is dropped.
-  virtual void SendThroughGate(qv::CMD_base& command) = 0;
+  // kind that may not travel through the gate is dropped (false).
+  virtual bool SendThroughGate(qv::CMD_base& command) = 0;
   // Wraps `command` into a gate transfer and sends it whatever its kind: the captcha request,
   // whose kind the gate's list of travelling kinds does not hold.
-  virtual void SendWrapped(qv::CMD_base& command) = 0;
+  virtual bool SendWrapped(qv::CMD_base& command) = 0;
   // Files the command factory of a kind the gate client does not make itself (the captcha's).
   virtual void AddCommandFactory(uint16_t kind, qv::CommandFactory factory) = 0;
 
   // --- sign-up (window thread)
-  virtual void RequestMatchDetail(uint32_t plan_id) = 0;
-  virtual void RequestPlanDisplayUpdate(uint32_t plan_id) = 0;
-  // Asks for the plan's details and joins once they arrive.
-  virtual void SignUp(uint32_t plan_id) = 0;
+  virtual bool RequestMatchDetail(uint32_t plan_id) = 0;
+  virtual bool RequestPlanDisplayUpdate(uint32_t plan_id) = 0;
+  // Asks for the plan's details and joins once they arrive; false when the request for the
+  // details did not leave (then no join follows either).
+  virtual bool SignUp(uint32_t plan_id) = 0;
   // JoinReq routed to the match service `match_app_id`; `is_quit` withdraws.
-  virtual void SendJoinReq(uint32_t match_app_id, bool is_quit) = 0;
+  virtual bool SendJoinReq(uint32_t match_app_id, bool is_quit) = 0;
   // The kept GetMatchDetailRsp of `plan_id` with a reference of the caller's own; null when none
   // has arrived. Any thread.
   virtual qvc::CommandRef<qv::CmdGetMatchDetailRsp> FindMatchDetail(uint32_t plan_id) const = 0;

@@ -118,19 +118,18 @@ void HallRuntime::StartLogin() {
     frame_->requests().StartLogin();
 }
 
-void HallRuntime::SendThroughGate(qv::CMD_base& command) {
+bool HallRuntime::SendThroughGate(qv::CMD_base& command) {
   window_thread_.Check("HallRuntime::SendThroughGate");
-  if (frame_ != nullptr)
-    frame_->requests().SendThroughGate(command);
+  return frame_ != nullptr && frame_->requests().SendThroughGate(command);
 }
 
-void HallRuntime::SendWrapped(qv::CMD_base& command) {
+bool HallRuntime::SendWrapped(qv::CMD_base& command) {
   window_thread_.Check("HallRuntime::SendWrapped");
   if (frame_ == nullptr)
-    return;
+    return false;
   qv::CmdTransferDataReq wrapper;
   qv::WrapIntoTransferData(command, wrapper);
-  frame_->SendToGate(&wrapper);
+  return frame_->SendToGate(&wrapper);
 }
 
 void HallRuntime::AddCommandFactory(uint16_t kind, qv::CommandFactory factory) {
@@ -139,28 +138,24 @@ void HallRuntime::AddCommandFactory(uint16_t kind, qv::CommandFactory factory) {
     frame_->dispatch().AddFactory(kind, factory);
 }
 
-void HallRuntime::RequestMatchDetail(uint32_t plan_id) {
+bool HallRuntime::RequestMatchDetail(uint32_t plan_id) {
   window_thread_.Check("HallRuntime::RequestMatchDetail");
-  if (frame_ != nullptr)
-    frame_->requests().RequestMatchDetail(plan_id);
+  return frame_ != nullptr && frame_->requests().RequestMatchDetail(plan_id);
 }
 
-void HallRuntime::RequestPlanDisplayUpdate(uint32_t plan_id) {
+bool HallRuntime::RequestPlanDisplayUpdate(uint32_t plan_id) {
   window_thread_.Check("HallRuntime::RequestPlanDisplayUpdate");
-  if (frame_ != nullptr)
-    frame_->requests().RequestPlanDisplayUpdate(plan_id);
+  return frame_ != nullptr && frame_->requests().RequestPlanDisplayUpdate(plan_id);
 }
 
-void HallRuntime::SignUp(uint32_t plan_id) {
+bool HallRuntime::SignUp(uint32_t plan_id) {
   window_thread_.Check("HallRuntime::SignUp");
-  if (frame_ != nullptr)
-    frame_->requests().SignUp(plan_id);
+  return frame_ != nullptr && frame_->requests().SignUp(plan_id);
 }
 
-void HallRuntime::SendJoinReq(uint32_t match_app_id, bool is_quit) {
+bool HallRuntime::SendJoinReq(uint32_t match_app_id, bool is_quit) {
   window_thread_.Check("HallRuntime::SendJoinReq");
-  if (frame_ != nullptr)
-    frame_->requests().SendJoinReq(match_app_id, is_quit);
+  return frame_ != nullptr && frame_->requests().SendJoinReq(match_app_id, is_quit);
 }
 
 qvc::CommandRef<qv::CmdGetMatchDetailRsp> HallRuntime::FindMatchDetail(uint32_t plan_id) const {

@@ -82,13 +82,13 @@ class HallRuntime : public HallGate {
   // --- HallGate
   void SetCredentials(const std::string& ansi_account, const std::string& utf8_password) override;
   void StartLogin() override;
-  void SendThroughGate(qv::CMD_base& command) override;
-  void SendWrapped(qv::CMD_base& command) override;
+  bool SendThroughGate(qv::CMD_base& command) override;
+  bool SendWrapped(qv::CMD_base& command) override;
   void AddCommandFactory(uint16_t kind, qv::CommandFactory factory) override;
-  void RequestMatchDetail(uint32_t plan_id) override;
-  void RequestPlanDisplayUpdate(uint32_t plan_id) override;
-  void SignUp(uint32_t plan_id) override;
-  void SendJoinReq(uint32_t match_app_id, bool is_quit) override;
+  bool RequestMatchDetail(uint32_t plan_id) override;
+  bool RequestPlanDisplayUpdate(uint32_t plan_id) override;
+  bool SignUp(uint32_t plan_id) override;
+  bool SendJoinReq(uint32_t match_app_id, bool is_quit) override;
   qvc::CommandRef<qv::CmdGetMatchDetailRsp> FindMatchDetail(uint32_t plan_id) const override;
   uint32_t login_token() const override;
   std::string password_digest() const override;

@@ -21,6 +21,7 @@
 #include "games/hall/app/ui_plan_list.h"
 #include "skinui/button.h"
 #include "skinui/list.h"
+#include "games/hall/ui/message_dialog.h"
 #include "games/hall/ui/process_req_win.h"
 #include "gateclient/client_frame/net_result.h"
 #include "gateclient/command/typed_commands.h"
@@ -33,6 +34,7 @@
 #include "skinui/message_box.h"
 #include "skinui/message_queue.h"
 #include "skinui/test_driver.h"
+#include "skinui/window_wnd.h"
 #include "testing/common/temp_folder.h"
 
 namespace hall {
@@ -626,6 +628,118 @@ TEST_F(MainFrameTest, TheCataloguesAnswersFillTheBarAndTheTree) {
   EXPECT_EQ(frame_->plan_tree()->current_group(), 8u);
   EXPECT_EQ(fixture.catalogue().current_group(), 8u);
   EXPECT_TRUE(ItemRows(*frame_->plan_tree()).empty());
+}
+
+// The sign-up button of the tree's row of `plan_id`; null when there is none.
+skinui::CButtonUI* SignupButtonOf(const UIPlanList& tree, uint32_t plan_id) {
+  for (int i = 0; i < tree.GetCount(); ++i) {
+    const skinui::CControlUI* row = tree.GetItemAt(i);
+    if (row->GetName() != UIPlanList::kItemRowName)
+      continue;
+    const auto* node = reinterpret_cast<const PlanTreeNode*>(row->GetTag());
+    if (node->data().id == plan_id)
+      return node->data().signup_button;
+  }
+  return nullptr;
+}
+
+// A row's button clicked while the link to the gate is down: the hall's box says which request
+// was not sent and why, nothing is sent (nor kept), and the row stays as it was. With the link up
+// the same clicks send as before: the details and the dialog, or the withdrawal.
+TEST_F(MainFrameTest, ARowsClickWhileTheLinkIsDownIsToldAndChangesNothing) {
+  testing::CatalogueFixture fixture;
+  fixture.SetGroups({{7, "斗地主"}});
+  fixture.SetLists(7, {{121, "满人赛"}});
+  fixture.SetPlans(7, 121, {{.plan_id = 101, .name = "六人赛"}});
+  fixture.SetStartPoint(7, 101, 2, 6);  // open for sign-up: the row shows its button
+  gate_.SetCatalogue(&fixture.catalogue());
+  env_.check_game_version = [](uint32_t, bool& usable) {
+    usable = true;
+    return false;
+  };
+  Open();
+  Deliver(new qv::CmdAllGroupRsp);
+  struct Case {
+    const char* name;
+    bool signed_up;
+    bool link_up;
+    const char* shown;    // the window class of the modal shown
+    std::string content;  // the box's text
+    std::vector<std::string> sent, refused;
+  };
+  const Case cases[] = {
+      {"sign-up, link down",
+       false,
+       false,
+       "MessageDialog",
+       "未连接到服务器，报名请求没有发出，请稍后再试。",
+       {},
+       {"detail"}},
+      {"withdrawal, link down",
+       true,
+       false,
+       "MessageDialog",
+       "未连接到服务器，退赛请求没有发出，请稍后再试。",
+       {},
+       {"join"}},
+      {"sign-up, link up", false, true, "SignupDialog", "", {"detail", "display"}, {}},
+      {"withdrawal, link up", true, true, nullptr, "", {"join"}, {}},
+  };
+  auto names = [](const std::vector<testing::RecordingHallGate::Request>& requests) {
+    std::vector<std::string> out;
+    for (const auto& r : requests)
+      out.push_back(r.what);
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.signed_up) {
+      qv::CmdJoinRsp join;
+      join.message.set_join_result(qv::matchclient::JoinRsp::JOIN_RESULT_ACCEPTED);
+      join.message.set_plan_id(101);
+      my_match_.OnMatchClientCmd(&join);
+      frame_->plan_tree()->RefreshPlanRow(101);
+      driver_.RunUntilIdle();
+    }
+    skinui::CButtonUI* button = SignupButtonOf(*frame_->plan_tree(), 101);
+    ASSERT_NE(button, nullptr);
+    const std::string look = button->GetButtonImage();
+    gate_.Clear();
+    gate_.SetLinkUp(c.link_up);
+    std::string shown, content;
+    skinui::TestDriver::AnswerNextModal([&](skinui::WindowImplBase& dialog) {
+      shown = dialog.GetWindowClassName();
+      skinui::CControlUI* text = skinui::TestDriver::Find(dialog, "content");
+      content = text != nullptr ? std::string(text->GetText()) : "";
+      skinui::TestDriver d;
+      d.Click(dialog, shown == "MessageDialog" ? "button_2" : "cancel");
+    });
+    ASSERT_TRUE(driver_.ClickControl(*frame_, button));
+    driver_.RunUntilIdle();
+    if (c.shown == nullptr) {
+      EXPECT_TRUE(shown.empty());
+      // The answer meant for a modal that never came is used up here.
+      ASSERT_EQ(skinui::internal::PendingModalAnswers(), 1u);
+      ShowMessageDialog(1, "", "", "确定", "");
+      shown.clear();
+    } else {
+      EXPECT_EQ(shown, c.shown);
+    }
+    EXPECT_EQ(content, c.content);
+    EXPECT_EQ(names(gate_.requests()), c.sent);
+    EXPECT_EQ(names(gate_.refused()), c.refused);
+    EXPECT_EQ(my_match_.FindSignup(101).has_value(), c.signed_up) << "the sign-ups as they were";
+    ASSERT_EQ(SignupButtonOf(*frame_->plan_tree(), 101), button);
+    EXPECT_EQ(button->GetButtonImage(), look) << "the row as it was";
+    if (c.signed_up) {
+      qv::CmdMatchPrize prize;  // the record goes again, for the next case
+      prize.message.set_plan_id(101);
+      my_match_.OnMatchClientCmd(&prize);
+      frame_->plan_tree()->RefreshPlanRow(101);
+      driver_.RunUntilIdle();
+    }
+  }
+  gate_.SetLinkUp(true);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "games/hall/app/png_control.h"
 #include "games/hall/text/utf.h"
 #include "games/hall/ui/control_text.h"
+#include "games/hall/ui/request_not_sent.h"
 #include "gateclient/command/typed_commands.h"
 #include "gateclient/log/debug_trace.h"
 #include "interface/command_ids.h"
@@ -158,18 +159,18 @@ LRESULT RegisterDialog::HandleCustomMessage(UINT message, WPARAM, LPARAM, BOOL& 
   return 0;
 }
 
-void RegisterDialog::RequestCaptcha(bool force) {
+bool RegisterDialog::RequestCaptcha(bool force) {
   const platform::Clock& clock = env_.clock != nullptr ? *env_.clock : skinui::UiClock();
   const uint32_t now = clock.TickCount();
   if (env_.captcha_throttle != nullptr && !env_.captcha_throttle->Allow(now, force))
-    return;
+    return true;
   qv::CmdCaptchaReq request;
   request.message.set_req_session(now);
   request.routing.apptype = kUserInfoAppType;
   request.routing.appid = kUserInfoAppId;
   // The captcha's kind is not among those the gate's path lets travel, so it goes out wrapped
   // as it is.
-  env_.gate->SendWrapped(request);
+  return env_.gate->SendWrapped(request);
 }
 
 void RegisterDialog::OnNetResult(qv::CMD_base* command, uint32_t, uint32_t) {
@@ -199,9 +200,16 @@ void RegisterDialog::OnCaptchaRsp(qv::CMD_base* command) {
 }
 
 bool RegisterDialog::OnCaptchaClick(void* param) {
-  if (static_cast<skinui::TNotifyUI*>(param)->sType == skinui::kNotifyClick)
-    RequestCaptcha(true);
+  // The dialog's own first request and the timer's retries go untold: the timer asks again.
+  if (static_cast<skinui::TNotifyUI*>(param)->sType == skinui::kNotifyClick &&
+      !RequestCaptcha(true)) {
+    ShowNotSent(kCaptchaRequestName);
+  }
   return true;
+}
+
+void RegisterDialog::ShowNotSent(std::string_view request) {
+  skinui::MessageBox(GetHWND(), RequestNotSentText(request), "信息", MB_ICONINFORMATION);
 }
 
 void RegisterDialog::Refuse(const char* message, skinui::CControlUI* field) {
@@ -264,7 +272,8 @@ bool RegisterDialog::OnRegisterClick(void* param) {
   request.message.set_clear_password(password_);
   request.message.set_captcha_id(captcha_id_);
   request.message.set_captcha_text(captcha);
-  env_.gate->SendThroughGate(request);
+  if (!env_.gate->SendThroughGate(request))
+    ShowNotSent(kRegisterRequestName);
   return true;
 }
 

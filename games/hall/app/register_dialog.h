@@ -75,8 +75,9 @@ class RegisterDialog : public skinui::WindowImplBase, public ProcessReqWin {
   // CaptchaRsp (159,2) and RegisterRsp (23,4); every other result is ignored.
   void OnNetResult(qv::CMD_base* command, uint32_t a, uint32_t b) override;
 
-  // Sends a CaptchaReq unless the throttle holds it back (never when `force`).
-  void RequestCaptcha(bool force);
+  // Sends a CaptchaReq unless the throttle holds it back (never when `force`). False when it could
+  // not be sent (the link to the gate is not up); one held back is no failure.
+  bool RequestCaptcha(bool force);
 
   const std::string& captcha_id() const { return captcha_id_; }
   PngControl* captcha_image() const { return captcha_image_; }
@@ -88,6 +89,8 @@ class RegisterDialog : public skinui::WindowImplBase, public ProcessReqWin {
   void OnRegisterResult(qv::CMD_base* command);
   // Shows `message` (UTF-8) in "edit_tips" and gives the focus to `field`.
   void Refuse(const char* message, skinui::CControlUI* field);
+  // Tells, in this dialog's box, that the `request` a click made could not be sent.
+  void ShowNotSent(std::string_view request);
 
   RegisterDialogEnvironment env_;
   PngControl* captcha_image_ = nullptr;

@@ -350,6 +350,45 @@ TEST_F(RegisterDialogTest, TypedFieldsGoOutAsTypedAndEnterRegisters) {
   ShowRegisterDialog(nullptr, RegisterServicesFor());
 }
 
+// With the link to the gate down, a click's request (a new captcha, the registration) is told
+// in the dialog's box and sent neither then nor later; the dialog's own first captcha request
+// and the timer's go untold (the timer asks again). With the link up the same clicks send.
+TEST_F(RegisterDialogTest, ClicksWhoseRequestsCannotLeaveAreToldInTheDialogsBox) {
+  gate_.SetLinkUp(false);
+  Answer([&](WindowImplBase& dialog) {
+    EXPECT_TRUE(boxes_.shown().empty()) << "nothing told on opening";
+    driver_.Advance(3000);  // the timer asks again
+    EXPECT_TRUE(boxes_.shown().empty());
+    driver_.Click(dialog, "btn_captcha");
+    DeliverCaptcha(testgate::DrawCaptchaPng("K7WQ", 1), "cap-1");  // an earlier answer, say
+    driver_.Type(dialog, "edit_account", "Abc123");
+    driver_.Type(dialog, "edit_nickname", "abcdef");
+    driver_.Type(dialog, "edit_password1", "secret99");
+    driver_.Type(dialog, "edit_password2", "secret99");
+    driver_.Type(dialog, "edit_captcha", "K7WQ");
+    driver_.Click(dialog, "btn_register");
+    ASSERT_EQ(boxes_.shown().size(), 2u);
+    EXPECT_EQ(boxes_.shown()[0].text, "未连接到服务器，验证码请求没有发出，请稍后再试。");
+    EXPECT_EQ(boxes_.shown()[1].text, "未连接到服务器，注册请求没有发出，请稍后再试。");
+    for (const auto& box : boxes_.shown()) {
+      EXPECT_EQ(box.owner, dialog.GetHWND());
+      EXPECT_EQ(box.caption, "信息");
+      EXPECT_EQ(box.type, MB_ICONINFORMATION);
+    }
+    EXPECT_TRUE(gate_.requests().empty());
+    EXPECT_EQ(gate_.refused().size(), 4u) << "two captchas, the click's captcha, the registration";
+
+    gate_.SetLinkUp(true);
+    driver_.Click(dialog, "btn_captcha");
+    driver_.Click(dialog, "btn_register");
+    EXPECT_EQ(CaptchaTicks().size(), 1u);
+    EXPECT_EQ(Registrations().size(), 1u);
+    EXPECT_EQ(boxes_.shown().size(), 2u);
+    driver_.Click(dialog, "closebtn");
+  });
+  ShowRegisterDialog(nullptr, RegisterServicesFor());
+}
+
 TEST_F(RegisterDialogTest, ARefusalShowsTheServersTextAndSuccessHandsTheFieldsOn) {
   const std::string long_info(1000, 'x');
   Answer([&](WindowImplBase& dialog) {

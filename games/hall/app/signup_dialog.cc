@@ -69,8 +69,7 @@ bool SignupDialog::OnSignupNotify(void* param) {
     return true;
   if (!answered_) {
     answered_ = true;
-    gate_.SignUp(plan_id_);
-    Close(kResultClosed);
+    Close(gate_.SignUp(plan_id_) ? kResultClosed : kResultNotSent);
   }
   return false;
 }

@@ -2,7 +2,8 @@
 // is free, its prizes by rank from the kept match details and, for a plan that starts when
 // full, the seats taken so far. It asks for the plan's start points and fills itself again every
 // second, so the count follows the service. "signup" sends the sign-up and closes; "cancel"
-// closes. Both close with result 1; only a click acts, and only the first one.
+// closes. Both close with result 1, or "signup" with kResultNotSent when the sign-up could not
+// be sent; only a click acts, and only the first one.
 //
 // Threads: window thread only; the catalogue and the kept details it reads are copies.
 #pragma once
@@ -21,6 +22,8 @@ class SignupDialog : public skinui::WindowImplBase {
   static constexpr UINT kResultClosed = 1;
   // ShowSignupDialog's result when the dialog's window could not be made.
   static constexpr UINT kResultNotShown = 0;
+  // The result of "signup" when the sign-up could not be sent (the link is not up).
+  static constexpr UINT kResultNotSent = 3;
   // Timer 1 refreshes the dialog every second.
   static constexpr UINT_PTR kRefreshTimerId = 1;
   static constexpr UINT kRefreshIntervalMs = 1000;

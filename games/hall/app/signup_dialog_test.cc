@@ -245,6 +245,21 @@ TEST_F(SignupDialogTest, OnlyTheFirstClickOfABurstSignsUpOrCloses) {
   }
 }
 
+// "signup" while the link is down: the sign-up did not leave, and the dialog says so in its
+// result, for the road to tell the user.
+TEST_F(SignupDialogTest, ASignupThatCannotLeaveClosesWithItsOwnResult) {
+  static_assert(SignupDialog::kResultNotSent != SignupDialog::kResultClosed &&
+                SignupDialog::kResultNotSent != static_cast<UINT>(IDCANCEL) &&
+                SignupDialog::kResultNotSent != SignupDialog::kResultNotShown);
+  catalogue.SetPlans({Plan(7, "周末欢乐赛", 1, 6, 502, 41)});
+  gate.SetLinkUp(false);
+  const UINT result = WithDialog(7, [&](SignupDialog& dialog) { driver.Click(dialog, "signup"); });
+  EXPECT_EQ(result, SignupDialog::kResultNotSent);
+  EXPECT_TRUE(gate.RequestsOf("signup").empty());
+  ASSERT_EQ(gate.refused().size(), 1u);
+  EXPECT_EQ(gate.refused()[0].what, "signup");
+}
+
 TEST_F(SignupDialogTest, TheWindowManagersCloseSignsNothingUp) {
   catalogue.SetPlans({Plan(7, "周末欢乐赛", 1, 6, 502, 41)});
   const UINT result = WithDialog(7, [&](SignupDialog& dialog) {

@@ -1,6 +1,7 @@
 #include "games/hall/app/signup_flow.h"
 
 #include "games/hall/app/signup_dialog.h"
+#include "games/hall/ui/request_not_sent.h"
 #include "skinui/message_queue.h"
 
 namespace hall {
@@ -24,12 +25,18 @@ void BeginSignup(const SignupEnvironment& env, uint32_t plan_id) {
     const auto again = catalogue->FindPlan(plan_id);
     if (!again)
       return;
-    env.gate->SendJoinReq(again->info.app_id(), true);
+    if (!env.gate->SendJoinReq(again->info.app_id(), true))
+      ShowRequestNotSent(kWithdrawRequestName);
     return;
   }
-  env.gate->RequestMatchDetail(plan_id);
+  // The click's own request: when it cannot go, neither can the sign-up the dialog would offer.
+  if (!env.gate->RequestMatchDetail(plan_id)) {
+    ShowRequestNotSent(kSignupRequestName);
+    return;
+  }
   env.gate->RequestPlanDisplayUpdate(plan_id);
-  ShowSignupDialog(env, plan_id);
+  if (ShowSignupDialog(env, plan_id) == SignupDialog::kResultNotSent)
+    ShowRequestNotSent(kSignupRequestName);
 }
 
 UINT ShowSignupDialog(const SignupEnvironment& env, uint32_t plan_id) {

@@ -1,7 +1,9 @@
 // The road of a sign-up from a plan row or a hot-match row: the plan's game is checked (and
 // updated when the game list names a newer version), a plan the user is signed up for is
 // withdrawn at once, and otherwise the plan's details and start points are asked for and the
-// modal sign-up dialog is shown, whose "signup" button sends the join.
+// modal sign-up dialog is shown, whose "signup" button sends the join. A withdrawal, the details
+// asked for by the row's click, or the dialog's sign-up that cannot be sent (the link to the gate
+// is not up) is told in the hall's message box; nothing changes and nothing is sent later.
 //
 // Threads: window thread only. The catalogue, the kept details and MyMatch are written by the
 // job thread; this road only reads their copies.
@@ -33,7 +35,8 @@ struct SignupEnvironment {
 void BeginSignup(const SignupEnvironment& env, uint32_t plan_id);
 
 // Shows the sign-up dialog of `plan_id` modally, owned by env.owner; returns its result
-// (SignupDialog::kResultClosed, IDCANCEL from the window manager, or kResultNotShown).
+// (SignupDialog::kResultClosed, kResultNotSent, IDCANCEL from the window manager, or
+// kResultNotShown).
 UINT ShowSignupDialog(const SignupEnvironment& env, uint32_t plan_id);
 
 }  // namespace hall

@@ -155,6 +155,34 @@ TEST_F(SignupFlowTest, AWithdrawalIsOneJoinReqToThePlansMatchService) {
   EXPECT_EQ(gate.requests().size(), 1u);
 }
 
+// The link goes down while the dialog is open: "signup" sends nothing, the dialog closes and the
+// hall's box says the sign-up was not sent; nothing is signed up, then or later.
+TEST_F(SignupFlowTest, ASignupFromTheDialogThatCannotLeaveIsTold) {
+  std::vector<std::string> shown;
+  TestDriver::AnswerNextModal([&](skinui::WindowImplBase& dialog) {
+    shown.push_back(dialog.GetWindowClassName());
+    gate.SetLinkUp(false);
+    TestDriver d;
+    d.Click(dialog, "signup");
+  });
+  std::string box;
+  TestDriver::AnswerNextModal([&](skinui::WindowImplBase& dialog) {
+    shown.push_back(dialog.GetWindowClassName());
+    skinui::CControlUI* content = TestDriver::Find(dialog, "content");
+    box = content != nullptr ? std::string(content->GetText()) : "";
+    TestDriver d;
+    d.Click(dialog, "button_2");
+  });
+  BeginSignup(env, 7);
+  EXPECT_EQ(shown, (std::vector<std::string>{"SignupDialog", "MessageDialog"}));
+  EXPECT_EQ(box, "未连接到服务器，报名请求没有发出，请稍后再试。");
+  EXPECT_EQ(RequestNames(), (std::vector<std::string>{"detail", "display"}));
+  ASSERT_EQ(gate.refused().size(), 1u);
+  EXPECT_EQ(gate.refused()[0].what, "signup");
+  EXPECT_FALSE(my_match.FindSignup(7).has_value());
+  gate.SetLinkUp(true);
+}
+
 TEST_F(SignupFlowTest, APlanGoneDuringTheGamesUpdateIsNotWithdrawn) {
   my_match.OnMatchClientCmd(AcceptedJoin(7).get());
   env.check_game_version = [this](uint32_t, bool& usable) {

@@ -1,5 +1,7 @@
 // A HallGate for window tests: records every request in order, and answers the reads from what
 // the test put in. The catalogue is a real PlanList the test fills through its reply handlers.
+// With the link down (SetLinkUp(false)) every request that would go to the gate is refused, as
+// the runtime's are, and kept apart in refused().
 #pragma once
 
 #include <cstdint>
@@ -53,22 +55,24 @@ class RecordingHallGate : public HallGate {
     requests_.push_back(std::move(r));
   }
   void StartLogin() override { requests_.push_back(Request{"login"}); }
-  void SendThroughGate(qv::CMD_base& command) override { Send("through_gate", command); }
-  void SendWrapped(qv::CMD_base& command) override { Send("wrapped", command); }
+  bool SendThroughGate(qv::CMD_base& command) override { return Send("through_gate", command); }
+  bool SendWrapped(qv::CMD_base& command) override { return Send("wrapped", command); }
   void AddCommandFactory(uint16_t kind, qv::CommandFactory factory) override {
     Request r{"factory"};
     r.kind = kind;
     requests_.push_back(std::move(r));
     factories_[kind] = factory;
   }
-  void RequestMatchDetail(uint32_t plan_id) override { PlanRequest("detail", plan_id); }
-  void RequestPlanDisplayUpdate(uint32_t plan_id) override { PlanRequest("display", plan_id); }
-  void SignUp(uint32_t plan_id) override { PlanRequest("signup", plan_id); }
-  void SendJoinReq(uint32_t match_app_id, bool is_quit) override {
+  bool RequestMatchDetail(uint32_t plan_id) override { return PlanRequest("detail", plan_id); }
+  bool RequestPlanDisplayUpdate(uint32_t plan_id) override {
+    return PlanRequest("display", plan_id);
+  }
+  bool SignUp(uint32_t plan_id) override { return PlanRequest("signup", plan_id); }
+  bool SendJoinReq(uint32_t match_app_id, bool is_quit) override {
     Request r{"join"};
     r.app_id = match_app_id;
     r.is_quit = is_quit;
-    requests_.push_back(std::move(r));
+    return Sent(std::move(r));
   }
   qvc::CommandRef<qv::CmdGetMatchDetailRsp> FindMatchDetail(uint32_t plan_id) const override {
     const auto it = details_.find(plan_id);
@@ -104,6 +108,8 @@ class RecordingHallGate : public HallGate {
   void SetCatalogue(qvc::PlanList* catalogue) { catalogue_ = catalogue; }
   // False: Start fails, as a runtime that cannot start.
   void SetStartWorks(bool works) { start_works_ = works; }
+  // False: the requests to the gate are refused, as while the runtime's link is not up.
+  void SetLinkUp(bool up) { link_up_ = up; }
   void SetMatchDetail(uint32_t plan_id, qv::hallclient::GetMatchDetailRsp detail) {
     details_[plan_id] = std::move(detail);
   }
@@ -127,27 +133,39 @@ class RecordingHallGate : public HallGate {
     const auto it = factories_.find(kind);
     return it == factories_.end() ? nullptr : it->second;
   }
-  void Clear() { requests_.clear(); }
+  // The requests refused while the link was down, in order.
+  const std::vector<Request>& refused() const { return refused_; }
+  void Clear() {
+    requests_.clear();
+    refused_.clear();
+  }
   int starts() const { return starts_; }
   int stops() const { return stops_; }
   HWND started_window() const { return started_window_; }
 
  private:
-  void Send(const char* what, qv::CMD_base& command) {
+  // A request for the gate: recorded as sent while the link is up, else refused.
+  bool Sent(Request r) {
+    (link_up_ ? requests_ : refused_).push_back(std::move(r));
+    return link_up_;
+  }
+  bool Send(const char* what, qv::CMD_base& command) {
     Request r{what};
     r.kind = command.kind;
     r.subid = command.subid;
     command.SerializeBody(&r.payload);
     r.routing = command.routing;
-    requests_.push_back(std::move(r));
+    return Sent(std::move(r));
   }
-  void PlanRequest(const char* what, uint32_t plan_id) {
+  bool PlanRequest(const char* what, uint32_t plan_id) {
     Request r{what};
     r.plan_id = plan_id;
-    requests_.push_back(std::move(r));
+    return Sent(std::move(r));
   }
 
   std::vector<Request> requests_;
+  std::vector<Request> refused_;
+  bool link_up_ = true;
   std::map<uint16_t, qv::CommandFactory> factories_;
   std::map<uint32_t, qv::hallclient::GetMatchDetailRsp> details_;
   qvc::PlanList* catalogue_ = nullptr;

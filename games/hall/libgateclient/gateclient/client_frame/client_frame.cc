@@ -215,6 +215,7 @@ bool ClientFrame::SendToGate(qv::CMD_base* command) {
   const std::shared_ptr<const LinkSnapshot> link = link_.Get();
   if (link->connid == 0)
     return false;
+  command->routing.connid = link->connid;
   if (command->kind == qv::cmd::kKindNetwork &&
       command->subid == qv::CMDNetwork_DataMessage::kSubId) {
     return SendData(static_cast<qv::CMDNetwork_DataMessage*>(command), *link);

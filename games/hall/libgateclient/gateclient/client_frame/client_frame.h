@@ -74,9 +74,10 @@ class ClientFrame {
   // joined, and nothing is reported afterwards. Idempotent; not from the job thread.
   void Stop();
 
-  // Sends a gate command (kind 12) or a data message (kind 9 subid 2) on the current connection.
-  // False, nothing sent, when not connected, before Start, after Stop, for other kinds, and for
-  // application transfers before the connection's hello reply. Any thread.
+  // Sends a gate command (kind 12) or a data message (kind 9 subid 2) on the current connection,
+  // whose id it writes into the command's routing `connid`. False, nothing sent, when not
+  // connected, before Start, after Stop, for other kinds, and for application transfers before
+  // the connection's hello reply. Any thread.
   bool SendToGate(qv::CMD_base* command);
 
   // Job thread.

@@ -279,5 +279,49 @@ TEST(ClientFrameHeadlessTest, AGateThatStaysDownIsDialledWithRestraintAndLoggedO
   t.Reconnected();
 }
 
+// The frame tells each request the connection it left on, and a reply carries the connection
+// it came on: a sign-up whose connection is lost before the details arrive joins nothing when
+// details for its plan come on the next connection (another request's answer); one made on the
+// new connection joins.
+TEST(ClientFrameHeadlessTest, ASignUpLostWithItsConnectionJoinsNothingOnTheNext) {
+  HeadlessFrame t;
+  t.StartConnected();
+  auto hello_done = [&t] {
+    t.agent.SendFrame(kGate, kHelloReply, qv::gate::HelloRsp().SerializeAsString());
+    t.Rounds(1);
+    ASSERT_EQ(t.frame->session().state(), GateSession::kHelloDone);
+  };
+  auto details_arrive = [&t] {
+    qv::hallclient::GetMatchDetailRsp detail;
+    detail.set_plan_id(7);
+    qv::hallclient::TitleMatchItem item;
+    item.set_app_id(41);
+    detail.set_detail_titlematch(item.SerializeAsString());
+    t.agent.SendTransfer(qv::cmd::kKindHallClient, qv::CmdGetMatchDetailRsp::kSubId,
+                         detail.SerializeAsString());
+    t.Rounds(1);
+  };
+  auto joins = [&t] {
+    size_t n = 0;
+    for (const qv::gate::TransferDataReq& sent : t.agent.TransfersSent())
+      n += sent.data_cmd_kind() == qv::cmd::kKindMatchClient &&
+                   sent.data_cmd_subid() == qv::cmd::matchclient::kJoinReq
+               ? 1
+               : 0;
+    return n;
+  };
+  ASSERT_NO_FATAL_FAILURE(hello_done());
+
+  EXPECT_TRUE(t.frame->requests().SignUp(7));
+  ASSERT_NO_FATAL_FAILURE(t.Reconnected());
+  ASSERT_NO_FATAL_FAILURE(hello_done());
+  details_arrive();
+  EXPECT_EQ(joins(), 0u);
+
+  EXPECT_TRUE(t.frame->requests().SignUp(7));
+  details_arrive();
+  EXPECT_EQ(joins(), 1u);
+}
+
 }  // namespace
 }  // namespace qvc

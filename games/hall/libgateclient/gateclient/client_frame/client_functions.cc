@@ -1,6 +1,9 @@
 #include "gateclient/client_frame/client_functions.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "gateclient/client_frame/net_result.h"
 #include "gateclient/command/transfer_wrap.h"
@@ -10,20 +13,38 @@
 namespace qvc {
 namespace {
 
+// What the sign-up's click learnt of its detail request, shared with the subscriber that waits
+// for the reply on the job thread: either may be gone before the other is done with it.
+struct SignUpRequest {
+  enum State : int { kSending, kSent, kNotSent };
+  std::atomic<int> state{kSending};
+  std::atomic<uint64_t> connid{0};  // kSent: the connection it left on (0: not known)
+};
+
 // Waits for the details of its own plan (replies for other plans pass by), then joins the
-// match service they name, or gives up when they name none.
+// match service they name, or gives up when they name none. It joins for nothing but its own
+// request: one that could not be sent, or whose connection was lost before the reply (a reply
+// on a later connection answers someone else's request), ends it without a join.
 class SignUpSubscriber final : public ICmdSubscriber {
  public:
-  SignUpSubscriber(GateRequests& requests, uint32_t plan_id)
-      : requests_(requests), plan_id_(plan_id) {}
+  SignUpSubscriber(GateRequests& requests, uint32_t plan_id,
+                   std::shared_ptr<const SignUpRequest> request)
+      : requests_(requests), plan_id_(plan_id), request_(std::move(request)) {}
 
   int OnCommand(qv::CMD_base* command) override {
     if (command->kind != qv::cmd::kKindHallClient || command->subid != qv::CmdGetMatchDetailRsp::kSubId)
       return 0;
+    if (Abandoned(*command)) {
+      done_ = true;
+      return 0;
+    }
     const auto& detail = static_cast<qv::CmdGetMatchDetailRsp*>(command)->message;
     if (detail.plan_id() != plan_id_) return 0;
     done_ = true;
-    if (detail.has_detail_titlematch()) requests_.SendJoinReq(MatchAppIdOfDetail(detail), false);
+    if (detail.has_detail_titlematch() &&
+        !requests_.SendJoinReq(MatchAppIdOfDetail(detail), false)) {
+      GC_LOG(kLogFailure) << " 报名请求没有发出: plan_id=" << plan_id_;
+    }
     return 0;
   }
   bool KeepSubscribed() override { return !done_; }
@@ -35,8 +56,16 @@ class SignUpSubscriber final : public ICmdSubscriber {
 
  private:
   ~SignUpSubscriber() = default;
+  bool Abandoned(const qv::CMD_base& reply) const {
+    const int state = request_->state.load(std::memory_order_acquire);
+    if (state == SignUpRequest::kNotSent) return true;
+    const uint64_t sent_on = request_->connid.load(std::memory_order_acquire);
+    return state == SignUpRequest::kSent && sent_on != 0 && reply.routing.connid != sent_on;
+  }
+
   GateRequests& requests_;
   const uint32_t plan_id_;
+  const std::shared_ptr<const SignUpRequest> request_;
   bool done_ = false;
 };
 
@@ -56,60 +85,86 @@ void GateRequests::SendHello() {
 
 void GateRequests::StartLogin() { SendLogin(session_.StartLogin()); }
 
-
 void GateRequests::SendLogin(std::unique_ptr<qv::CmdLoginReq> login) {
   // Neither a log record nor a trace: the login carries the password digest.
   if (login != nullptr) WrapAndSend(*login);
 }
 
-void GateRequests::WrapAndSend(qv::CMD_base& command) {
+bool GateRequests::WrapAndSend(qv::CMD_base& command) {
   qv::CmdTransferDataReq wrapper;
   qv::WrapIntoTransferData(command, wrapper);
-  link_.SendToGate(wrapper);
+  return link_.SendToGate(wrapper);
 }
 
-void GateRequests::SendThroughGate(qv::CMD_base& command) {
+bool GateRequests::SendThroughGate(qv::CMD_base& command) {
+  uint64_t connid = 0;
+  return SendThroughGateOn(command, &connid);
+}
+
+bool GateRequests::SendThroughGateOn(qv::CMD_base& command, uint64_t* connid) {
   qv::CmdTransferDataReq wrapper;
-  if (!qv::WrapForGate(command, wrapper)) return;
+  if (!qv::WrapForGate(command, wrapper)) return false;
   const std::string text = " >>>> gate 1 kind=" + std::to_string(command.kind) +
                            ",小类=" + std::to_string(command.subid) + "\n,appid=" +
                            std::to_string(command.routing.appid);
   GC_LOG(kLogEvent) << text;
   PostTraceText(text.c_str());
-  link_.SendToGate(wrapper);
+  if (!link_.SendToGate(wrapper)) return false;
+  *connid = wrapper.routing.connid;
+  return true;
 }
 
-void GateRequests::RequestMatchDetail(uint32_t plan_id) {
-  qv::CmdGetMatchDetailReq request;
+namespace {
+
+void FillMatchDetailRequest(uint32_t plan_id, qv::CmdGetMatchDetailReq& request) {
   request.message.set_plan_id(plan_id);
   request.message.set_app_id(0);
-  request.routing.apptype = kDetailAppType;
-  request.routing.appid = kDetailAppId;
-  SendThroughGate(request);
+  request.routing.apptype = GateRequests::kDetailAppType;
+  request.routing.appid = GateRequests::kDetailAppId;
 }
 
-void GateRequests::RequestPlanDisplayUpdate(uint32_t plan_id) {
+}  // namespace
+
+bool GateRequests::RequestMatchDetail(uint32_t plan_id) {
+  qv::CmdGetMatchDetailReq request;
+  FillMatchDetailRequest(plan_id, request);
+  return SendThroughGate(request);
+}
+
+bool GateRequests::RequestPlanDisplayUpdate(uint32_t plan_id) {
   qv::CmdDisplayPlanUpdateReq request;
   request.message.add_array_plan_id(plan_id);
   request.routing.apptype = kDetailAppType;
   request.routing.appid = kDetailAppId;
-  SendThroughGate(request);
+  return SendThroughGate(request);
 }
 
-void GateRequests::SignUp(uint32_t plan_id) {
+bool GateRequests::SignUp(uint32_t plan_id) {
   GC_LOG(kLogEvent) << " 报名请求! plan_id=" << plan_id;
-  publisher_.Subscribe(new SignUpSubscriber(*this, plan_id), qv::cmd::kKindHallClient,
+  // Subscribed before the request goes, so that no reply can come before the subscriber.
+  auto request = std::make_shared<SignUpRequest>();
+  publisher_.Subscribe(new SignUpSubscriber(*this, plan_id, request), qv::cmd::kKindHallClient,
                        qv::CmdGetMatchDetailRsp::kSubId);
-  RequestMatchDetail(plan_id);
+  qv::CmdGetMatchDetailReq detail;
+  FillMatchDetailRequest(plan_id, detail);
+  uint64_t connid = 0;
+  if (!SendThroughGateOn(detail, &connid)) {
+    // The subscriber ends at the next reply without joining.
+    request->state.store(SignUpRequest::kNotSent, std::memory_order_release);
+    return false;
+  }
+  request->connid.store(connid, std::memory_order_release);
+  request->state.store(SignUpRequest::kSent, std::memory_order_release);
+  return true;
 }
 
-void GateRequests::SendJoinReq(uint32_t match_app_id, bool is_quit) {
+bool GateRequests::SendJoinReq(uint32_t match_app_id, bool is_quit) {
   GC_LOG(kLogEvent) << " 报名请求!";
   qv::CmdJoinReq join;
   join.message.set_is_quit(is_quit);
   join.routing.apptype = kMatchAppType;
   join.routing.appid = match_app_id;
-  WrapAndSend(join);
+  return WrapAndSend(join);
 }
 
 }  // namespace qvc

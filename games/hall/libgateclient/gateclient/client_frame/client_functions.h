@@ -1,7 +1,9 @@
 // The hall's outgoing side of the gate protocol: greeting a new connection, logging in with the
 // digest of the stored password, asking for a plan's details and display updates, signing up
 // and withdrawing, and sending any application command wrapped in a gate transfer. Each builds
-// its command on the stack and sends it synchronously through the client frame.
+// its command on the stack and sends it synchronously through the client frame. The requests say
+// whether they left: one that could not go (the link is not up) is gone, never kept to be sent
+// later, and its caller tells the user.
 #pragma once
 
 #include <cstdint>
@@ -33,19 +35,26 @@ class GateRequests {
   // Wraps `login` (made by the session) and sends it. Null sends nothing.
   void SendLogin(std::unique_ptr<qv::CmdLoginReq> login);
 
+  // Each of these is true when its request left, false when it did not (the link is not up, or
+  // the command may not travel through the gate).
+  //
   // Wraps an application command into a transfer and sends it; a command that may not travel
-  // through the gate is dropped silently.
-  void SendThroughGate(qv::CMD_base& command);
-  void RequestMatchDetail(uint32_t plan_id);
-  void RequestPlanDisplayUpdate(uint32_t plan_id);
+  // through the gate is dropped.
+  bool SendThroughGate(qv::CMD_base& command);
+  bool RequestMatchDetail(uint32_t plan_id);
+  bool RequestPlanDisplayUpdate(uint32_t plan_id);
   // Asks for the plan's details and joins the match service they name once the reply for this
-  // plan arrives. Window thread.
-  void SignUp(uint32_t plan_id);
+  // plan arrives on the connection the request left on. When the request could not go, or its
+  // connection is lost before the reply, no join follows. Window thread.
+  bool SignUp(uint32_t plan_id);
   // JoinReq with only is_quit, routed to the match service `match_app_id`; is_quit withdraws.
-  void SendJoinReq(uint32_t match_app_id, bool is_quit);
+  bool SendJoinReq(uint32_t match_app_id, bool is_quit);
 
  private:
-  void WrapAndSend(qv::CMD_base& command);
+  // Sends `command` wrapped as it is; the wrapper's routing `connid` tells the connection.
+  bool WrapAndSend(qv::CMD_base& command);
+  // SendThroughGate, telling the connection the transfer left on (0: not known).
+  bool SendThroughGateOn(qv::CMD_base& command, uint64_t* connid);
 
   GateSession& session_;
   GateSendPath& link_;

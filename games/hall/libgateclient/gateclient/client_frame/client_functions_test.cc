@@ -15,9 +15,10 @@ class ClientFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override { LogCapture::Install(); }
 
-  // A GetMatchDetailRsp as the dispatch publishes it.
+  // A GetMatchDetailRsp as the dispatch publishes it, received on the link's connection.
   void PublishDetail(uint32_t plan, std::optional<uint32_t> app_id) {
     qv::CmdGetMatchDetailRsp detail;
+    detail.routing.connid = link_.connid();
     detail.message.set_plan_id(plan);
     if (app_id) {
       qv::hallclient::TitleMatchItem item;
@@ -108,6 +109,54 @@ TEST_F(ClientFunctionsTest, DetailsWithoutTheMatchServiceEndTheSignUpWithoutAJoi
   EXPECT_TRUE(Joins().empty());
   PublishDetail(7, 903);
   EXPECT_TRUE(Joins().empty()) << "the subscriber was removed by the first reply of its plan";
+}
+
+// A sign-up joins for its own request only: one that could not leave says so and no join
+// follows when a reply for its plan comes later, nor does one follow a reply that arrives on a
+// later connection (the request was lost with the one it left on).
+TEST_F(ClientFunctionsTest, ASignUpJoinsOnlyForItsOwnRequest) {
+  struct Case {
+    const char* name;
+    uint64_t connection_at_click;  // 0: the link is down
+    uint64_t connection_of_reply;
+    size_t joins;
+  };
+  const Case cases[] = {
+      {"sent, the reply on its connection", 1, 1, 1},
+      {"not sent", 0, 1, 0},
+      {"sent, its connection lost before the reply", 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    link_.SetConnid(c.connection_at_click);
+    EXPECT_EQ(requests_.SignUp(7), c.connection_at_click != 0);
+    EXPECT_EQ(link_.Take().size(), c.connection_at_click != 0 ? 1u : 0u) << "the detail request";
+    link_.SetConnid(c.connection_of_reply);
+    PublishDetail(7, 901);
+    EXPECT_EQ(Joins().size(), c.joins);
+    PublishDetail(7, 902);
+    EXPECT_TRUE(Joins().empty()) << "the first reply ended the sign-up";
+  }
+}
+
+// Every request says whether it left; none that could not is sent later.
+TEST_F(ClientFunctionsTest, RequestsWhileTheLinkIsDownSaySoAndNeverLeave) {
+  link_.SetConnid(0);
+  qv::CmdQueryFundReq funds;
+  EXPECT_FALSE(requests_.SendThroughGate(funds));
+  EXPECT_FALSE(requests_.RequestMatchDetail(7));
+  EXPECT_FALSE(requests_.RequestPlanDisplayUpdate(7));
+  EXPECT_FALSE(requests_.SendJoinReq(41, true));
+  EXPECT_FALSE(requests_.SignUp(7));
+  link_.SetConnid(1);
+  PublishDetail(7, 901);
+  EXPECT_TRUE(link_.Take().empty());
+
+  EXPECT_TRUE(requests_.SendThroughGate(funds));
+  EXPECT_TRUE(requests_.RequestMatchDetail(7));
+  EXPECT_TRUE(requests_.RequestPlanDisplayUpdate(7));
+  EXPECT_TRUE(requests_.SendJoinReq(41, true));
+  EXPECT_EQ(link_.Take().size(), 4u);
 }
 
 TEST_F(ClientFunctionsTest, WithdrawalCarriesIsQuit) {

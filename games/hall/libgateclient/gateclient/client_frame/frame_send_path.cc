@@ -4,8 +4,8 @@
 
 namespace qvc {
 
-void FrameSendPath::SendToGate(qv::CMD_base& command) {
-  frame_.SendToGate(&command);
+bool FrameSendPath::SendToGate(qv::CMD_base& command) {
+  return frame_.SendToGate(&command);
 }
 
 void FrameSendPath::SetNoReconnect() {

@@ -14,7 +14,7 @@ class FrameSendPath final : public GateSendPath {
   explicit FrameSendPath(ClientFrame& frame) : frame_(frame) {}
 
   // Nothing is sent while the frame is not connected (the frame's own rules). Any thread.
-  void SendToGate(qv::CMD_base& command) override;
+  bool SendToGate(qv::CMD_base& command) override;
   // Once set, the frame opens no new connection. Any thread.
   void SetNoReconnect() override;
 

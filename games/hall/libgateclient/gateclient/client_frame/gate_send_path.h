@@ -9,9 +9,11 @@ namespace qvc {
 class GateSendPath {
  public:
   virtual ~GateSendPath() = default;
-  // Encodes and sends a gate command (kind 12) at once; nothing while the gate is not connected.
+  // Encodes and sends a gate command (kind 12) at once; true when it left. Nothing is sent, and
+  // false returned, while the gate is not connected (nor is the command kept to be sent later).
+  // A path that knows the connection writes its id into the command's routing `connid`.
   // Entered from the job, window and catalogue threads.
-  virtual void SendToGate(qv::CMD_base& command) = 0;
+  virtual bool SendToGate(qv::CMD_base& command) = 0;
   // Once set, a closed connection is not reopened.
   virtual void SetNoReconnect() = 0;
 };

@@ -89,7 +89,7 @@ class MiniFrame : public GateSendPath {
     fd_ = -1;
   }
 
-  void SendToGate(qv::CMD_base& command) override {
+  bool SendToGate(qv::CMD_base& command) override {
     gateframe::PacketFrame frame;
     frame.kind = command.kind;
     frame.subid = command.subid;
@@ -98,9 +98,9 @@ class MiniFrame : public GateSendPath {
     std::shared_ptr<const Blowfish> cipher = session_.cipher();
     frame.payload = Transform(cipher.get(), body, true);
     std::string bytes;
-    ASSERT_TRUE(gateframe::EncodeFrame(frame, &bytes));
+    EXPECT_TRUE(gateframe::EncodeFrame(frame, &bytes));
     std::lock_guard<std::mutex> lock(write_mu_);
-    platform::WriteAll(fd_, bytes.data(), bytes.size());
+    return platform::WriteAll(fd_, bytes.data(), bytes.size());
   }
   void SetNoReconnect() override { no_reconnect = true; }
 

@@ -21,11 +21,25 @@ struct SentCommand {
 
 class RecordingLink : public GateSendPath {
  public:
-  void SendToGate(qv::CMD_base& command) override {
+  // Each send takes the link's connection id (0: the link is down, nothing sent).
+  bool SendToGate(qv::CMD_base& command) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (connid_ == 0)
+      return false;
+    command.routing.connid = connid_;
     SentCommand sent{command.kind, command.subid, command.routing, {}};
     command.SerializeBody(&sent.body);
-    std::lock_guard<std::mutex> lock(mu_);
     sent_.push_back(std::move(sent));
+    return true;
+  }
+  // The link's connection: 0 takes it down, another id is a new connection.
+  void SetConnid(uint64_t connid) {
+    std::lock_guard<std::mutex> lock(mu_);
+    connid_ = connid;
+  }
+  uint64_t connid() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return connid_;
   }
   void SetNoReconnect() override { no_reconnect = true; }
   std::vector<SentCommand> Take() {
@@ -47,6 +61,7 @@ class RecordingLink : public GateSendPath {
  private:
   std::mutex mu_;
   std::vector<SentCommand> sent_;
+  uint64_t connid_ = 1;
 };
 
 // The window: keeps (kind, subid, app session) of every command, texts apart.

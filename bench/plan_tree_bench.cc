@@ -7,12 +7,18 @@
 //   texts, without any control;
 // - a full repaint of the 600 x 800 window with the tree scrolled to the middle of 10,000 rows, and
 //   one wheel notch followed by the repaint, in SDL's software renderer, beside drawing the same
-//   visible rows straight through SDL.
+//   visible rows straight through SDL;
+// - the scroll bar's thumb dragged over the whole range of 10,000 rows in 100 moves of the mouse,
+//   each with its repaint (the median and the 99th percentile of a move, over every move of the
+//   run), beside the same 100 steps of the position set directly, without the mouse.
+// A frame must stay under 16 ms.
 // Run with SDL_VIDEODRIVER=offscreen when there is no display (set here unless the run chose).
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -204,17 +210,125 @@ void BM_WheelNotchAndRepaint(benchmark::State& state) {
     skinui::TestDriver driver;
     int notch = 0;
     for (auto _ : state) {
-      // Down and up in turn, so the view stays in the middle.
+      // Down and up in turn, so the view stays in the middle. The driver's run handles the notch
+      // and then the repaint it asked for, as the window's loop does.
       const WORD delta = (notch++ % 2 == 0) ? static_cast<WORD>(-120) : WORD{120};
       skinui::PostMessage(hall.host().GetHWND(), WM_MOUSEWHEEL,
                           static_cast<WPARAM>(MAKELPARAM(0, delta)), at);
       driver.RunUntilIdle();
-      hall.host().GetPaintManager().Paint();
     }
   }
   skinui::SetBackend(nullptr);
 }
 BENCHMARK(BM_WheelNotchAndRepaint)->Unit(benchmark::kMillisecond);
+
+constexpr int kDragSteps = 100;
+
+// The median and the 99th percentile of `ms` as counters of `state`.
+void ReportPercentiles(benchmark::State& state, std::vector<double> ms) {
+  if (ms.empty())
+    return;
+  std::sort(ms.begin(), ms.end());
+  const auto at = [&](double q) {
+    return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
+  };
+  state.counters["p50_ms"] = at(0.50);
+  state.counters["p99_ms"] = at(0.99);
+}
+
+// The time of `step` and the repaint after it (the driver's run ends with the repaint that the
+// step asked for, as the window's loop does), in milliseconds.
+template <typename Step>
+double TimeFrame(skinui::TestDriver& driver, Step step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  driver.RunUntilIdle();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// The thumb pressed at the top, moved in kDragSteps moves to the bottom of its track (one
+// iteration), let go, then put back at the top untimed.
+void BM_ThumbDragAndRepaint(benchmark::State& state) {
+  skinui::SdlBackend* sdl = Sdl();
+  if (sdl == nullptr) {
+    state.SkipWithError("no SDL");
+    return;
+  }
+  skinui::SetBackend(sdl);
+  {
+    BigList hall(10000);
+    hall.Refresh();
+    hall.host().GetPaintManager().Paint();
+    const HWND h = hall.host().GetHWND();
+    const RECT track = hall.tree().GetScrollBar()->GetPos();
+    const int x = (track.left + track.right) / 2;
+    const int travel = hall.tree().GetScrollGeometry().track() -
+                       hall.tree().GetScrollGeometry().ThumbLength();
+    const int grab = track.top + skinui::kMinThumbLength / 2;
+    const auto at = [](int px, int py) {
+      return MAKELPARAM(static_cast<WORD>(px), static_cast<WORD>(py));
+    };
+    skinui::TestDriver driver;
+    std::vector<double> frames;
+    bool reached_end = true;
+    for (auto _ : state) {
+      skinui::PostMessage(h, WM_LBUTTONDOWN, 0, at(x, grab));
+      driver.RunUntilIdle();
+      double total = 0;
+      for (int i = 1; i <= kDragSteps; ++i) {
+        const int y = grab + travel * i / kDragSteps;
+        const double ms =
+            TimeFrame(driver, [&] { skinui::PostMessage(h, WM_MOUSEMOVE, 0, at(x, y)); });
+        frames.push_back(ms);
+        total += ms;
+      }
+      state.SetIterationTime(total / 1000);
+      reached_end = reached_end && hall.tree().GetScrollPos() == hall.tree().GetScrollRange();
+      skinui::PostMessage(h, WM_LBUTTONUP, 0, at(x, grab + travel));
+      hall.tree().SetScrollPos(0);
+      driver.RunUntilIdle();
+    }
+    if (!reached_end)
+      state.SkipWithError("the drag did not reach the end");
+    ReportPercentiles(state, std::move(frames));
+  }
+  skinui::SetBackend(nullptr);
+}
+BENCHMARK(BM_ThumbDragAndRepaint)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same frames without the mouse: the position set in kDragSteps steps over the range.
+void BM_ScrollStepsAndRepaintBaseline(benchmark::State& state) {
+  skinui::SdlBackend* sdl = Sdl();
+  if (sdl == nullptr) {
+    state.SkipWithError("no SDL");
+    return;
+  }
+  skinui::SetBackend(sdl);
+  {
+    BigList hall(10000);
+    hall.Refresh();
+    hall.host().GetPaintManager().Paint();
+    const int range = hall.tree().GetScrollRange();
+    skinui::TestDriver driver;
+    std::vector<double> frames;
+    for (auto _ : state) {
+      double total = 0;
+      for (int i = 1; i <= kDragSteps; ++i) {
+        const double ms =
+            TimeFrame(driver, [&] { hall.tree().SetScrollPos(range * i / kDragSteps); });
+        frames.push_back(ms);
+        total += ms;
+      }
+      state.SetIterationTime(total / 1000);
+      hall.tree().SetScrollPos(0);
+      driver.RunUntilIdle();
+    }
+    ReportPercentiles(state, std::move(frames));
+  }
+  skinui::SetBackend(nullptr);
+}
+BENCHMARK(BM_ScrollStepsAndRepaintBaseline)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The visible rows of the tree drawn straight through SDL: fills, lines, pre-rendered texts and
 // the button strips' cells; no tree, no layout.

@@ -70,15 +70,13 @@ class SdlTarget : public RenderTarget {
   }
 
   void FillRect(const RECT& rect, DWORD argb) override {
-    const SDL_Color c = ToColour(argb);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SetDrawColour(argb);
     const SDL_Rect r = ToSdl(rect);
     SDL_RenderFillRect(renderer_, &r);
   }
 
   void DrawBorder(const RECT& rect, int size, DWORD argb) override {
-    const SDL_Color c = ToColour(argb);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SetDrawColour(argb);
     for (int i = 0; i < size; ++i) {
       const SDL_Rect r = ToSdl(RECT{rect.left + i, rect.top + i, rect.right - i, rect.bottom - i});
       SDL_RenderDrawRect(renderer_, &r);
@@ -123,6 +121,14 @@ class SdlTarget : public RenderTarget {
     const SDL_Rect d{x, y, w, h};
     SDL_RenderCopy(renderer_, tex, nullptr, &d);
     PopClip();
+  }
+
+  // An opaque colour replaces what is under it, so it is drawn without blending: the software
+  // renderer blends pixel by pixel, and the window's backgrounds were half of every repaint.
+  void SetDrawColour(DWORD argb) {
+    const SDL_Color c = ToColour(argb);
+    SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   }
 
   void PushClip(const RECT& rect) override {

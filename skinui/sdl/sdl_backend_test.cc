@@ -14,6 +14,7 @@
 #include "skinui/label.h"
 #include "skinui/message_box.h"
 #include "skinui/message_box_art.h"
+#include "skinui/scroll_bar_art.h"
 #include "skinui/test_driver.h"
 #include "skinui/test_window.h"
 
@@ -367,6 +368,43 @@ TEST_F(SdlTest, TheMessageBoxImagesDecode) {
       EXPECT_EQ(image->height(), kMessageBoxIconSide);
     }
   }
+}
+
+TEST_F(SdlTest, TheScrollBarImagesDecodeInTheSizesTheBarDrawsFrom) {
+  ASSERT_EQ(kScrollBarImagesCount, 2u);
+  for (size_t i = 0; i < kScrollBarImagesCount; ++i) {
+    const EmbeddedImage& e = kScrollBarImages[i];
+    SCOPED_TRACE(e.name);
+    auto image = backend_->DecodeImage(std::string(reinterpret_cast<const char*>(e.bytes), e.size));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width(), std::string(e.name) == kScrollBarThumbImage
+                                  ? kScrollThumbFaces * kScrollBarWidth
+                                  : kScrollBarWidth);
+    if (std::string(e.name) == kScrollBarThumbImage) {
+      EXPECT_EQ(image->height(), kScrollThumbImageHeight);
+    }
+  }
+}
+
+// An opaque fill replaces what is under it; a translucent one is blended over it.
+TEST_F(SdlTest, OpaqueFillsReplaceAndTranslucentOnesBlend) {
+  SkinTestWindow w(
+      "<VerticalLayout bkcolor=\"#FFFFFFFF\">"
+      "<Control name=\"opaque\" height=\"40\" bkcolor=\"#FF336699\"/>"
+      "<Control name=\"half\" height=\"40\" bkcolor=\"#80FF0000\"/>"
+      "</VerticalLayout>");
+  w.Open(100, 100);
+  TestDriver d;
+  d.RunUntilIdle();
+  const std::string png = ::testing::TempDir() + "skinui_sdl_fills.png";
+  ASSERT_TRUE(TestDriver::SaveScreenshot(w, png));
+  EXPECT_EQ(PixelsOf(png, RECT{0, 0, 100, 40}, 0x336699), 100 * 40);
+  const int blended = PixelsWhere(png, RECT{0, 40, 100, 80}, [](uint32_t c) {
+    const int g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return (c >> 16) == 0xFF && g > 100 && g < 160 && b > 100 && b < 160;
+  });
+  EXPECT_EQ(blended, 100 * 40);
+  w.DestroyWindow();
 }
 
 // Each kind of box shows its icon in its own colour where the icon stands, the caption on the

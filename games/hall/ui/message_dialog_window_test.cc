@@ -16,12 +16,20 @@ namespace {
 
 using testing::InkIn;
 
-TEST(HallMessageDialogWindow, ChineseTitleAndTextAreDrawn) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  static skinui::SdlBackend* backend = new skinui::SdlBackend;  // SDL stays up for the process
-  ASSERT_TRUE(backend->ok()) << backend->error();
-  skinui::SetBackend(backend);
-  skinui::CPaintManagerUI::SetResourcePath(HALL_PROGRAM_FOLDER);
+// Each test draws through SDL offscreen (or the display the run chose).
+class HallMessageDialogWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    static skinui::SdlBackend* backend = new skinui::SdlBackend;  // SDL stays up for the process
+    ASSERT_TRUE(backend->ok()) << backend->error();
+    skinui::SetBackend(backend);
+    skinui::CPaintManagerUI::SetResourcePath(HALL_PROGRAM_FOLDER);
+  }
+  void TearDown() override { skinui::SetBackend(nullptr); }
+};
+
+TEST_F(HallMessageDialogWindow, ChineseTitleAndTextAreDrawn) {
   const std::string png = ::testing::TempDir() + "hall_message_dialog.png";
   RECT title{}, content{};
   skinui::TestDriver::AnswerNextModal([&](skinui::WindowImplBase& dialog) {
@@ -32,19 +40,13 @@ TEST(HallMessageDialogWindow, ChineseTitleAndTextAreDrawn) {
     d.Click(dialog, "button_2");
   });
   EXPECT_EQ(ShowMessageDialog(1, "登录失败：密码错误", "登录", "确定", "取消"), 2);
-  skinui::SetBackend(nullptr);
   EXPECT_GT(InkIn(png, title), 60);
   EXPECT_GT(InkIn(png, content), 300);
 }
 
 // The box a web address that cannot be opened brings up: the address in its field below the
 // text, in a screenshot kept in the build folder.
-TEST(HallMessageDialogWindow, ADetailIsDrawnInItsFieldBelowTheText) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  static skinui::SdlBackend* backend = new skinui::SdlBackend;
-  ASSERT_TRUE(backend->ok()) << backend->error();
-  skinui::SetBackend(backend);
-  skinui::CPaintManagerUI::SetResourcePath(HALL_PROGRAM_FOLDER);
+TEST_F(HallMessageDialogWindow, ADetailIsDrawnInItsFieldBelowTheText) {
   const std::string png = std::string(HALL_PROGRAM_FOLDER) + "/../hall_message_dialog_detail.png";
   RECT content{}, detail{};
   skinui::TestDriver::AnswerNextModal([&](skinui::WindowImplBase& dialog) {
@@ -57,7 +59,6 @@ TEST(HallMessageDialogWindow, ADetailIsDrawnInItsFieldBelowTheText) {
   EXPECT_EQ(ShowMessageDialogWithDetail(nullptr, "网页无法打开。\n请复制下面的网址，在浏览器中打开。",
                                         "信息", "https://home.example/match?id=7", "确定"),
             kMessageOnlyButton);
-  skinui::SetBackend(nullptr);
   EXPECT_GT(content.bottom, content.top);
   EXPECT_GE(detail.top, content.bottom);
   EXPECT_GT(detail.right - detail.left, 300);
@@ -68,12 +69,7 @@ TEST(HallMessageDialogWindow, ADetailIsDrawnInItsFieldBelowTheText) {
 
 // Under a GBK locale the box is drawn to the pixel as under any other: its texts reach the
 // renderer as the UTF-8 it draws.
-TEST(HallMessageDialogWindow, UnderAGbkLocaleChineseIsDrawnAsUnderAnyOther) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  static skinui::SdlBackend* backend = new skinui::SdlBackend;
-  ASSERT_TRUE(backend->ok()) << backend->error();
-  skinui::SetBackend(backend);
-  skinui::CPaintManagerUI::SetResourcePath(HALL_PROGRAM_FOLDER);
+TEST_F(HallMessageDialogWindow, UnderAGbkLocaleChineseIsDrawnAsUnderAnyOther) {
   auto draw = [](const std::string& png) {
     RECT content{};
     skinui::TestDriver::AnswerNextModal([&](skinui::WindowImplBase& dialog) {
@@ -98,7 +94,6 @@ TEST(HallMessageDialogWindow, UnderAGbkLocaleChineseIsDrawnAsUnderAnyOther) {
     draw(gbk_png);
     ASSERT_TRUE(SetAnsiCodePage(""));
   }
-  skinui::SetBackend(nullptr);
   const testing::Screenshot utf8(utf8_png), gbk(gbk_png);
   ASSERT_TRUE(utf8.ok() && gbk.ok());
   EXPECT_GT(utf8.InkIn(content), 300);

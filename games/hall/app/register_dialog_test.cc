@@ -8,6 +8,7 @@
 #include "client/userinfo.pb.h"
 #include "games/hall/app/png_control.h"
 #include "games/hall/app/testing/login_fixture.h"
+#include "games/hall/text/code_page.h"
 #include "games/hall/text/utf.h"
 #include "gateclient/command/typed_commands.h"
 #include "skinui/message_queue.h"
@@ -322,6 +323,49 @@ TEST_F(RegisterDialogTest, TheFieldsAreCheckedInOrderAndOnlyAGoodFormIsSent) {
         EXPECT_EQ(sent[0].captcha_text(), c.captcha);
         EXPECT_FALSE(sent[0].has_face_id());
         EXPECT_FALSE(sent[0].has_gender());
+      }
+    }
+    driver_.Click(dialog, "closebtn");
+  });
+  ShowRegisterDialog(nullptr, RegisterServicesFor());
+}
+
+// Under a double-byte code page the limits count its bytes (a Chinese character is two in GBK,
+// three in UTF-8), and the fields go out as typed, in UTF-8: a character GBK lacks is sent as
+// itself, not as the '?' that stands for it in the code page.
+TEST_F(RegisterDialogTest, UnderGbkTheLimitsCountItsBytesAndTheFieldsGoOutAsTyped) {
+  ASSERT_TRUE(SetAnsiCodePage(kGbkCodePage));
+  const std::string sixteen = "一二三四五六七八九十一二三四五六";
+  struct Case {
+    std::string nickname, password;
+    const char* tips;  // "" when sent
+  } cases[] = {
+      {sixteen, "secret99", ""},                                   // 32 bytes in GBK, 48 in UTF-8
+      {sixteen + "七", "secret99", "昵称长度为6-32位"},            // 34 in GBK
+      {"新玩家们", "密码密码12", ""},                             // 10 in GBK
+      {"新玩家们", "密码1", "\n\n\n\n密码长度请控制6到32位"},  // 5 in GBK, though 7 in UTF-8
+      {"新玩家\u9FD0", "secret99", ""},                           // GBK has no U+9FD0
+  };
+  Answer([&](WindowImplBase& dialog) {
+    DeliverCaptcha(testgate::DrawCaptchaPng("K7WQ", 1), "cap-1");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.nickname + " / " + c.password);
+      gate_.Clear();
+      for (const char* field : {"edit_account", "edit_nickname", "edit_password1",
+                                "edit_password2", "edit_captcha"})
+        SetTextOf(dialog, field, "");
+      driver_.Type(dialog, "edit_account", "player01");
+      driver_.Type(dialog, "edit_nickname", c.nickname);
+      driver_.Type(dialog, "edit_password1", c.password);
+      driver_.Type(dialog, "edit_password2", c.password);
+      driver_.Type(dialog, "edit_captcha", "K7WQ");
+      driver_.Click(dialog, "btn_register");
+      EXPECT_EQ(TextOf(dialog, "edit_tips"), c.tips);
+      const auto sent = Registrations();
+      ASSERT_EQ(sent.size(), c.tips[0] == '\0' ? 1u : 0u);
+      if (!sent.empty()) {
+        EXPECT_EQ(sent[0].nick_name(), c.nickname);
+        EXPECT_EQ(sent[0].clear_password(), c.password);
       }
     }
     driver_.Click(dialog, "closebtn");

@@ -8,6 +8,7 @@
 #include "gate/gate.pb.h"
 #include "gateclient/client_frame/login_digest.h"
 #include "interface/command_ids.h"
+#include "interface/service_routes.h"
 #include "types/types.pb.h"
 
 namespace testgate {
@@ -22,6 +23,10 @@ constexpr uint16_t kTransfer = 3;
 constexpr uint16_t kAuthInfo = 5;
 // The special list of recommended plans.
 constexpr uint32_t kRecommendedListId = 2;
+// The services the replies come from, as the hall sees their senders.
+using qv::route::kCatalogue;
+using qv::route::kLogin;
+using qv::route::kMatchAppType;
 
 template <typename Message>
 bool Parse(const std::string& data, Message* message) {
@@ -182,7 +187,7 @@ void HallServices::InstallLogin() {
             reply.set_login_info("refused");
           }
         }
-        SendTransferOn(c, kClient, 2, reply.SerializeAsString(), kLoginAppType, 2);
+        SendTransferOn(c, kClient, 2, reply.SerializeAsString(), kLogin.apptype, kLogin.appid);
         if (auth) {
           qv::gate::AuthInfo info;
           info.set_user_id(user_id);
@@ -213,7 +218,7 @@ void HallServices::InstallFunds() {
                        }
                      }
                      SendTransferOn(c, kClient, qv::client::IDQueryFundRsp,
-                                    reply.SerializePartialAsString(), kLoginAppType, 2);
+                                    reply.SerializePartialAsString(), kLogin.apptype, kLogin.appid);
                    });
 }
 
@@ -236,8 +241,8 @@ void HallServices::InstallCatalogue() {
             item->set_show_name(g.name.empty() ? "group " + std::to_string(g.group_id) : g.name);
           }
         }
-        SendTransferOn(c, kHall, hc::IDAllGroupRsp, reply.SerializeAsString(), kCatalogueAppType,
-                       2);
+        SendTransferOn(c, kHall, hc::IDAllGroupRsp, reply.SerializeAsString(), kCatalogue.apptype,
+                       kCatalogue.appid);
       });
   gate_.OnTransfer(kHall, hc::IDAllListReq,
                    [this](GateConnection& c, const ReceivedFrame&, const std::string& data) {
@@ -262,7 +267,7 @@ void HallServices::InstallCatalogue() {
                        }
                      }
                      SendTransferOn(c, kHall, hc::IDAllListRsp, reply.SerializeAsString(),
-                                    kCatalogueAppType, 2);
+                                    kCatalogue.apptype, kCatalogue.appid);
                    });
   gate_.OnTransfer(
       kHall, hc::IDAllPlanReq,
@@ -309,7 +314,8 @@ void HallServices::InstallCatalogue() {
             }
           }
         }
-        SendTransferOn(c, kHall, hc::IDAllPlanRsp, reply.SerializeAsString(), kCatalogueAppType, 2);
+        SendTransferOn(c, kHall, hc::IDAllPlanRsp, reply.SerializeAsString(), kCatalogue.apptype,
+                       kCatalogue.appid);
       });
   // Start points of every plan asked for: one point each, as scripted or the default.
   gate_.OnTransfer(
@@ -343,10 +349,10 @@ void HallServices::InstallCatalogue() {
         for (const std::string& reply : replies)
           SendTransferOn(c, kHall, hc::IDPlanAllStartPoint, reply, 5, 2);
       });
-  gate_.OnTransfer(kHall, hc::IDMyMatchDataReq,
-                   [](GateConnection& c, const ReceivedFrame&, const std::string&) {
-                     SendTransferOn(c, kHall, hc::IDMyMatchDataRsp, "", kCatalogueAppType, 2);
-                   });
+  gate_.OnTransfer(
+      kHall, hc::IDMyMatchDataReq, [](GateConnection& c, const ReceivedFrame&, const std::string&) {
+        SendTransferOn(c, kHall, hc::IDMyMatchDataRsp, "", kCatalogue.apptype, kCatalogue.appid);
+      });
   gate_.OnTransfer(kHall, hc::IDGetMatchDetailReq,
                    [this](GateConnection& c, const ReceivedFrame&, const std::string& data) {
                      hc::GetMatchDetailReq request;
@@ -477,7 +483,8 @@ void HallServices::SendAuthInfo(int connection, uint64_t user_id) {
 void HallServices::SendAnotherLogin(int connection) {
   qv::client::LogoutRsp logout;
   logout.set_logout_reason(qv::client::LogoutRsp::AnotherLogin);
-  gate_.SendTransfer(connection, kClient, 4, logout.SerializeAsString(), kLoginAppType, 2);
+  gate_.SendTransfer(connection, kClient, 4, logout.SerializeAsString(), kLogin.apptype,
+                     kLogin.appid);
 }
 
 void HallServices::SendPacked(int connection, const std::vector<PackedEntry>& entries,

@@ -135,11 +135,6 @@ struct PackedEntry {
 
 class HallServices {
  public:
-  // Routing of the services' replies, as the hall sees their senders.
-  static constexpr uint32_t kLoginAppType = 7;
-  static constexpr uint32_t kCatalogueAppType = 10;
-  static constexpr uint32_t kMatchAppType = 13;
-
   // Files the handlers on `gate`, which must outlive the services.
   explicit HallServices(LocalGate& gate);
 

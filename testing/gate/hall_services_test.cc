@@ -11,6 +11,7 @@
 #include "gate/gate.pb.h"
 #include "gateclient/client_frame/login_digest.h"
 #include "gateclient/net/packet_frame.h"
+#include "interface/service_routes.h"
 #include "testing/gate/raw_hall.h"
 #include "testing/gate/services_fixture.h"
 #include "types/types.pb.h"
@@ -445,7 +446,7 @@ TEST_F(HallServicesTest, MatchMessagesCarryTheMatchKeyAsTheirSession) {
   EXPECT_EQ(t.data_cmd_kind(), 14u);
   EXPECT_EQ(t.data_cmd_subid(), 15u);
   EXPECT_EQ(t.att_sessionid(), key);
-  EXPECT_EQ(t.att_apptype(), HallServices::kMatchAppType);
+  EXPECT_EQ(t.att_apptype(), qv::route::kMatchAppType);
   EXPECT_EQ(t.att_appid(), 41u);
   qv::matchclient::MatchStart m;
   ASSERT_TRUE(m.ParseFromString(t.data()));

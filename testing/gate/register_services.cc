@@ -5,6 +5,7 @@
 #include "client/captcha.pb.h"
 #include "client/userinfo.pb.h"
 #include "interface/command_ids.h"
+#include "interface/service_routes.h"
 #include "testing/gate/captcha_png.h"
 #include "testing/gate/hall_services.h"
 
@@ -89,7 +90,7 @@ void RegisterServices::InstallCaptcha() {
           captchas_.push_back(std::move(issued));
         }
         SendTransferOn(c, kCaptcha, qv::captcha::IDCaptchaRsp, reply.SerializeAsString(),
-                       kUserInfoAppType, kUserInfoAppId);
+                       qv::route::kUserInfo.apptype, qv::route::kUserInfo.appid);
       });
 }
 
@@ -135,7 +136,7 @@ void RegisterServices::InstallRegister() {
             observer = registered_;
         }
         SendTransferOn(c, kUserInfo, qv::userinfo::IDRegisterRsp, reply.SerializeAsString(),
-                       kUserInfoAppType, kUserInfoAppId);
+                       qv::route::kUserInfo.apptype, qv::route::kUserInfo.appid);
         if (observer)
           observer(seen);
       });

@@ -24,9 +24,6 @@ namespace testgate {
 
 class RegisterServices {
  public:
-  // The sender the replies name: the user-information service.
-  static constexpr uint32_t kUserInfoAppType = 20;
-  static constexpr uint32_t kUserInfoAppId = 2;
   // The refusal of a wrong captcha.
   static constexpr uint32_t kWrongCaptchaCode = 2;
   static constexpr char kWrongCaptchaInfo[] = "验证码错误，请重新输入";

@@ -7,6 +7,7 @@
 #include "client/userinfo.pb.h"
 #include "gate/gate.pb.h"
 #include "gateclient/net/packet_frame.h"
+#include "interface/service_routes.h"
 #include "platform/net.h"
 #include "testing/gate/captcha_png.h"
 #include "testing/gate/services_fixture.h"
@@ -58,7 +59,7 @@ class RawHall {
     EXPECT_TRUE(t.ParseFromString(frame.payload));
     EXPECT_EQ(t.data_cmd_kind(), kind);
     EXPECT_EQ(t.data_cmd_subid(), subid);
-    EXPECT_EQ(t.att_apptype(), RegisterServices::kUserInfoAppType);
+    EXPECT_EQ(t.att_apptype(), qv::route::kUserInfo.apptype);
     EXPECT_TRUE(m.ParseFromString(t.data()));
     return m;
   }

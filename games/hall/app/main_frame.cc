@@ -27,6 +27,7 @@
 #include "gateclient/log/debug_trace.h"
 #include "gateclient/log/log_sink_list.h"
 #include "interface/command_ids.h"
+#include "interface/service_routes.h"
 #include "skinui/backend.h"
 #include "skinui/button.h"
 #include "skinui/control.h"
@@ -44,9 +45,6 @@ constexpr uint32_t kFaceCount = 70;
 // Ids of the funds shown in "fee1_text" .. "fee3_text".
 constexpr uint32_t kFirstShownFund = 20;
 constexpr int kShownFunds = 3;
-// Routing of the fund query.
-constexpr uint32_t kFundAppType = 9;
-constexpr uint32_t kFundAppId = 2;
 // The skin name of the plan tree's rows' list, as the tree's notifications name it.
 constexpr char kPlanListName[] = "plan_list";
 // The value the main window closes itself with; nothing waits for it (the window is not modal).
@@ -207,8 +205,8 @@ void MainFrame::OnLoginResult(qv::CMD_base* command) {
   SetControlTextUtf8(FindControl("NickNameText"), user.nick_name().c_str());
   qv::CmdQueryFundReq query;
   query.message.set_user_id(gate_->user_id());
-  query.routing.apptype = kFundAppType;
-  query.routing.appid = kFundAppId;
+  query.routing.apptype = qv::route::kFund.apptype;
+  query.routing.appid = qv::route::kFund.appid;
   gate_->SendThroughGate(query);
   if (env_.load_game_list)
     env_.load_game_list();

@@ -12,6 +12,7 @@
 #include "gateclient/command/typed_commands.h"
 #include "gateclient/log/debug_trace.h"
 #include "interface/command_ids.h"
+#include "interface/service_routes.h"
 #include "platform/clock.h"
 #include "skinui/message_box.h"
 #include "skinui/message_queue.h"
@@ -19,9 +20,6 @@
 namespace hall {
 namespace {
 
-// The user-information service that registers accounts and hands out captchas.
-constexpr uint32_t kUserInfoAppType = 20;
-constexpr uint32_t kUserInfoAppId = 2;
 // Byte limits of the fields as typed.
 constexpr size_t kMaxAccountBytes = 32;
 constexpr size_t kMaxNicknameBytes = 32;
@@ -166,8 +164,8 @@ bool RegisterDialog::RequestCaptcha(bool force) {
     return true;
   qv::CmdCaptchaReq request;
   request.message.set_req_session(now);
-  request.routing.apptype = kUserInfoAppType;
-  request.routing.appid = kUserInfoAppId;
+  request.routing.apptype = qv::route::kUserInfo.apptype;
+  request.routing.appid = qv::route::kUserInfo.appid;
   // The captcha's kind is not among those the gate's path lets travel, so it goes out wrapped
   // as it is.
   return env_.gate->SendWrapped(request);
@@ -265,8 +263,8 @@ bool RegisterDialog::OnRegisterClick(void* param) {
   }
   SetControlTextUtf8(tips_, "");
   qv::CmdRegisterReq request;
-  request.routing.apptype = kUserInfoAppType;
-  request.routing.appid = kUserInfoAppId;
+  request.routing.apptype = qv::route::kUserInfo.apptype;
+  request.routing.appid = qv::route::kUserInfo.appid;
   request.message.set_account(account_);
   request.message.set_nick_name(nickname_utf8);
   request.message.set_clear_password(password_);

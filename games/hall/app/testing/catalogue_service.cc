@@ -2,6 +2,7 @@
 
 #include "client/hallclient.pb.h"
 #include "interface/command_ids.h"
+#include "interface/service_routes.h"
 #include "testing/gate/hall_services.h"
 
 namespace hall::testing {
@@ -9,8 +10,8 @@ namespace {
 
 namespace hc = qv::hallclient;
 constexpr uint16_t kHall = qv::cmd::kKindHallClient;
-constexpr uint32_t kCatalogueAppType = testgate::HallServices::kCatalogueAppType;
-constexpr uint32_t kDisplayAppType = 5;
+using qv::route::kCatalogue;
+using qv::route::kPlanDetail;
 
 }  // namespace
 
@@ -42,7 +43,7 @@ void CatalogueService::Install() {
           }
         }
         testgate::SendTransferOn(c, kHall, hc::IDAllGroupRsp, reply.SerializeAsString(),
-                                 kCatalogueAppType, 2);
+                                 kCatalogue.apptype, kCatalogue.appid);
       });
   gate_.OnTransfer(
       kHall, hc::IDAllListReq,
@@ -68,7 +69,7 @@ void CatalogueService::Install() {
           }
         }
         testgate::SendTransferOn(c, kHall, hc::IDAllListRsp, reply.SerializeAsString(),
-                                 kCatalogueAppType, 2);
+                                 kCatalogue.apptype, kCatalogue.appid);
       });
   gate_.OnTransfer(
       kHall, hc::IDAllPlanReq,
@@ -103,7 +104,7 @@ void CatalogueService::Install() {
           }
         }
         testgate::SendTransferOn(c, kHall, hc::IDAllPlanRsp, reply.SerializeAsString(),
-                                 kCatalogueAppType, 2);
+                                 kCatalogue.apptype, kCatalogue.appid);
       });
   gate_.OnTransfer(
       kHall, hc::IDDisplayPlanUpdateReq,
@@ -136,7 +137,8 @@ void CatalogueService::Install() {
           }
         }
         for (const std::string& reply : replies)
-          testgate::SendTransferOn(c, kHall, hc::IDPlanAllStartPoint, reply, kDisplayAppType, 2);
+          testgate::SendTransferOn(c, kHall, hc::IDPlanAllStartPoint, reply, kPlanDetail.apptype,
+                                   kPlanDetail.appid);
       });
 }
 

@@ -9,6 +9,7 @@
 #include "gateclient/command/transfer_wrap.h"
 #include "gateclient/log/log_sink_list.h"
 #include "interface/command_ids.h"
+#include "interface/service_routes.h"
 
 namespace qvc {
 namespace {
@@ -119,8 +120,8 @@ namespace {
 void FillMatchDetailRequest(uint32_t plan_id, qv::CmdGetMatchDetailReq& request) {
   request.message.set_plan_id(plan_id);
   request.message.set_app_id(0);
-  request.routing.apptype = GateRequests::kDetailAppType;
-  request.routing.appid = GateRequests::kDetailAppId;
+  request.routing.apptype = qv::route::kPlanDetail.apptype;
+  request.routing.appid = qv::route::kPlanDetail.appid;
 }
 
 }  // namespace
@@ -134,8 +135,8 @@ bool GateRequests::RequestMatchDetail(uint32_t plan_id) {
 bool GateRequests::RequestPlanDisplayUpdate(uint32_t plan_id) {
   qv::CmdDisplayPlanUpdateReq request;
   request.message.add_array_plan_id(plan_id);
-  request.routing.apptype = kDetailAppType;
-  request.routing.appid = kDetailAppId;
+  request.routing.apptype = qv::route::kPlanDetail.apptype;
+  request.routing.appid = qv::route::kPlanDetail.appid;
   return SendThroughGate(request);
 }
 
@@ -162,7 +163,7 @@ bool GateRequests::SendJoinReq(uint32_t match_app_id, bool is_quit) {
   GC_LOG(kLogEvent) << " 报名请求!";
   qv::CmdJoinReq join;
   join.message.set_is_quit(is_quit);
-  join.routing.apptype = kMatchAppType;
+  join.routing.apptype = qv::route::kMatchAppType;
   join.routing.appid = match_app_id;
   return WrapAndSend(join);
 }

@@ -18,11 +18,6 @@ namespace qvc {
 
 class GateRequests {
  public:
-  // Routing of the display and detail requests, and of a join.
-  static constexpr uint32_t kDetailAppType = 5;
-  static constexpr uint32_t kDetailAppId = 2;
-  static constexpr uint32_t kMatchAppType = 13;
-
   // All three must outlive the requests.
   GateRequests(GateSession& session, GateSendPath& link, Publisher& publisher)
       : session_(session), link_(link), publisher_(publisher) {}

@@ -5,6 +5,7 @@
 
 #include "gateclient/client_frame/login_digest.h"
 #include "gateclient/command/payload_key.h"
+#include "interface/service_routes.h"
 
 namespace qvc {
 
@@ -93,8 +94,8 @@ std::unique_ptr<qv::CmdLoginReq> GateSession::MakeLoginLocked() {
   m.set_login_account(account_);
   m.set_login_password(password_digest_);
   m.set_logon_token(login_token_);
-  login->routing.apptype = kLoginAppType;
-  login->routing.appid = kLoginAppId;
+  login->routing.apptype = qv::route::kLogin.apptype;
+  login->routing.appid = qv::route::kLogin.appid;
   login_sent_ = true;
   return login;
 }

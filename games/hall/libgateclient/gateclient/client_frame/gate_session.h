@@ -34,9 +34,6 @@ class GateSession {
   };
   static constexpr uint32_t kGameKind = 502;
   static constexpr std::string_view kInitialPasswordDigest = "5f0c9e2a7b1d48c3a6e0f97b2d4c8a61";
-  // Routing of the login request.
-  static constexpr uint32_t kLoginAppType = 7;
-  static constexpr uint32_t kLoginAppId = 2;
 
   GateSession() = default;
   GateSession(const GateSession&) = delete;

@@ -140,7 +140,7 @@ uint32_t PlanList::NowSeconds() const {
 
 void PlanList::Send(Outbox& out) {
   for (Request& request : out) {
-    host_->SendHallRequest(request.subid, *request.message, request.apptype, kCatalogueAppId);
+    host_->SendHallRequest(request.subid, *request.message, request.to.apptype, request.to.appid);
   }
   out.clear();
 }
@@ -161,7 +161,7 @@ void PlanList::RequestAllGroups() {
     hc::AllGroupReq request;
     request.set_page_id(settings_.page_id);
     request.set_ver_code(newest_version_);
-    out.push_back({hc::IDAllGroupReq, Boxed(std::move(request)), kCatalogueAppType});
+    out.push_back({hc::IDAllGroupReq, Boxed(std::move(request)), qv::route::kCatalogue});
   }
   Send(out);
 }
@@ -191,7 +191,7 @@ void PlanList::RefreshPlansLocked(bool force, Outbox& out) {
     for (const PlanEntry& plan : list.plans())
       request.add_array_plan_id(plan.plan_id());
   }
-  out.push_back({hc::IDDisplayPlanUpdateReq, Boxed(std::move(request)), kDisplayAppType});
+  out.push_back({hc::IDDisplayPlanUpdateReq, Boxed(std::move(request)), qv::route::kPlanDetail});
 }
 
 void PlanList::RequestSpecialListsLocked(Outbox& out) {
@@ -208,7 +208,7 @@ void PlanList::RequestPlansLocked(uint32_t group_id, uint32_t list_id, Outbox& o
   request.set_list_id(list_id);
   request.set_ver_code(held_version_);
   request.set_game_kind(settings_.game_kind);
-  out.push_back({hc::IDAllPlanReq, Boxed(std::move(request)), kCatalogueAppType});
+  out.push_back({hc::IDAllPlanReq, Boxed(std::move(request)), qv::route::kCatalogue});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -265,7 +265,7 @@ void PlanList::OnAllGroupRsp(const hc::AllGroupRsp& reply) {
       request.set_page_id(settings_.page_id);
       request.set_group_id(item.group_id());
       request.set_ver_code(held_version_);
-      out.push_back({hc::IDAllListReq, Boxed(std::move(request)), kCatalogueAppType});
+      out.push_back({hc::IDAllListReq, Boxed(std::move(request)), qv::route::kCatalogue});
       if (host_->Logs(kLogTraffic)) {
         host_->Log(kLogTraffic, "group:id=" + std::to_string(item.group_id()) +
                                     ",name=" + item.show_name() +
@@ -282,7 +282,7 @@ void PlanList::OnAllGroupRsp(const hc::AllGroupRsp& reply) {
     RequestSpecialListsLocked(out);
     hc::MyMatchDataReq request;
     request.set_game_kind(0);
-    out.push_back({hc::IDMyMatchDataReq, Boxed(std::move(request)), kCatalogueAppType});
+    out.push_back({hc::IDMyMatchDataReq, Boxed(std::move(request)), qv::route::kCatalogue});
   }
   Send(out);
 }

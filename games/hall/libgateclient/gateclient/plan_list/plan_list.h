@@ -27,6 +27,7 @@
 #include "client/hallclient.pb.h"
 #include "gateclient/plan_list/plan_list_host.h"
 #include "gateclient/plan_list/plan_records.h"
+#include "interface/service_routes.h"
 #include "platform/clock.h"
 #include "platform/waiter.h"
 
@@ -49,10 +50,6 @@ class PlanList {
   static constexpr uint32_t kGroupRequestPeriodS = 10;
   // The shortest time between two passes of the refresh thread.
   static constexpr uint32_t kRefreshTickMs = 50;
-  // Routing of the catalogue's requests.
-  static constexpr uint32_t kCatalogueAppType = 10;
-  static constexpr uint32_t kDisplayAppType = 5;
-  static constexpr uint32_t kCatalogueAppId = 2;
 
   // `host`, `clock` and `waiter` must outlive the catalogue; a null waiter: a real one of the
   // catalogue's own. The waiter is the refresh thread's alone.
@@ -126,7 +123,7 @@ class PlanList {
   struct Request {
     uint16_t subid;
     std::unique_ptr<google::protobuf::Message> message;
-    uint32_t apptype;
+    qv::route::Service to;
   };
   using Outbox = std::vector<Request>;
 

@@ -6,6 +6,7 @@
 #include "gateclient/command/typed_commands.h"
 #include "gateclient/plan_table/command_message.h"
 #include "interface/command_ids.h"
+#include "interface/service_routes.h"
 
 namespace qvc {
 namespace {
@@ -14,8 +15,6 @@ uint64_t Key(uint32_t low, uint32_t high) {
   return static_cast<uint64_t>(low) | (static_cast<uint64_t>(high) << 32);
 }
 
-// Application type of the match service the MayIBack2MP request goes to.
-constexpr uint32_t kMatchServiceAppType = 15;
 constexpr uint32_t kLogoutAnotherLogin = 1;
 constexpr int kJoinAccepted = 0;
 constexpr int kJoinInMatch = 10;
@@ -85,7 +84,7 @@ void PlanManager::OnMatchClientCmd(qv::CMD_base& command, uint32_t key_low, uint
       qv::CmdMayIBack2MP back;
       back.message.set_plan_id(static_cast<uint32_t>(join.plan_id()));
       back.message.set_match_id(join.match_id());
-      back.routing.apptype = kMatchServiceAppType;
+      back.routing.apptype = qv::route::kMatchServerAppType;
       back.routing.appid = join.mp_appid();
       host().SendThroughGate(back);
     }

@@ -362,6 +362,52 @@ TEST_F(PlanTreeTest, ASignupFlowThatRebuildsTheTreeMeanwhileLeavesNothingDanglin
   EXPECT_EQ(Types(), (Ids{kPoints}));
 }
 
+// The catalogue refreshes while the user reads the second list: plans come and go in the first
+// list, above the view, and counts change on show. The rows on show stay where they are.
+TEST_F(PlanTreeTest, ACatalogueRefreshAboveTheViewLeavesTheRowsOnShowInPlace) {
+  std::vector<PlanSpec> free_plans, prize_plans;
+  for (uint32_t i = 0; i < 30; ++i) {
+    free_plans.push_back(Plan(1000 + i));
+    prize_plans.push_back(Plan(2000 + i));
+  }
+  fixture_.SetGroups({{kGroup, "斗地主"}});
+  fixture_.SetLists(kGroup, {{kFree, "免费赛"}, {kPrize, "大奖赛"}});
+  fixture_.SetPlans(kGroup, kFree, free_plans);
+  fixture_.SetPlans(kGroup, kPrize, prize_plans);
+  Open();
+  host_->ShowGroup(kGroup);
+  driver_.RunUntilIdle();
+  // The second list's tenth row from the top at the view's top, half a row down.
+  skinui::CControlUI* row = tree().FindItem(kPrize, 2020)->data().row;
+  const LONG view_top = tree().GetPos().top;
+  tree().SetScrollPos(tree().GetScrollPos() + row->GetPos().top - view_top - 16);
+  driver_.RunUntilIdle();
+  ASSERT_EQ(row->GetPos().top, view_top + 16);
+  const int before = tree().GetScrollPos();
+
+  // Three plans come and one goes in the first list; a count changes in the second.
+  free_plans.erase(free_plans.begin() + 5);
+  for (uint32_t id : {1100u, 1101u, 1102u})
+    free_plans.push_back(Plan(id));
+  fixture_.SetPlans(kGroup, kFree, free_plans);
+  fixture_.SetStartPoint(kGroup, 2020, 7, 30, 0);
+  host_->ShowListPlans(kFree, kGroup);
+  host_->ShowListPlans(kPrize, kGroup);
+  driver_.RunUntilIdle();
+  ASSERT_EQ(RowsOf(kFree).size(), 32u);
+  EXPECT_EQ(ItemText(kPrize, 2020, "txt_join_count"), "7人报名");
+  EXPECT_EQ(row->GetPos().top, view_top + 16) << "the row read stays where it was";
+  EXPECT_EQ(tree().GetScrollPos(), before + 2 * UIPlanList::kRowHeight);
+  // The thumb follows: the longer content, the same rows.
+  EXPECT_EQ(tree().GetScrollGeometry().Range(), tree().GetScrollRange());
+
+  // A refresh that changes nothing moves nothing.
+  host_->ShowListPlans(kFree, kGroup);
+  host_->ShowListPlans(kPrize, kGroup);
+  driver_.RunUntilIdle();
+  EXPECT_EQ(row->GetPos().top, view_top + 16);
+}
+
 TEST_F(PlanTreeTest, ATreeThatTakesNoMouseInputHandsItsWheelToItsParent) {
   TwoGroups();
   host_ = std::make_unique<testing::PlanViewsHost>(

@@ -247,9 +247,10 @@ double TimeFrame(skinui::TestDriver& driver, Step step) {
       .count();
 }
 
-// The thumb pressed at the top, moved in kDragSteps moves to the bottom of its track (one
-// iteration), let go, then put back at the top untimed.
-void BM_ThumbDragAndRepaint(benchmark::State& state) {
+// kDragSteps frames over the whole range of 10,000 rows (one iteration), each timed with its
+// repaint: with `mouse`, the thumb pressed at the top, moved down its track and let go; without,
+// the position set directly. The view goes back to the top untimed after each.
+void ScrollFrames(benchmark::State& state, bool mouse) {
   skinui::SdlBackend* sdl = Sdl();
   if (sdl == nullptr) {
     state.SkipWithError("no SDL");
@@ -263,9 +264,10 @@ void BM_ThumbDragAndRepaint(benchmark::State& state) {
     const HWND h = hall.host().GetHWND();
     const RECT track = hall.tree().GetScrollBar()->GetPos();
     const int x = (track.left + track.right) / 2;
-    const int travel = hall.tree().GetScrollGeometry().track() -
-                       hall.tree().GetScrollGeometry().ThumbLength();
-    const int grab = track.top + skinui::kMinThumbLength / 2;
+    const skinui::ScrollGeometry geometry = hall.tree().GetScrollGeometry();
+    const int travel = geometry.track() - geometry.ThumbLength();
+    const int grab = track.top + geometry.ThumbLength() / 2;
+    const int range = hall.tree().GetScrollRange();
     const auto at = [](int px, int py) {
       return MAKELPARAM(static_cast<WORD>(px), static_cast<WORD>(py));
     };
@@ -273,60 +275,43 @@ void BM_ThumbDragAndRepaint(benchmark::State& state) {
     std::vector<double> frames;
     bool reached_end = true;
     for (auto _ : state) {
-      skinui::PostMessage(h, WM_LBUTTONDOWN, 0, at(x, grab));
-      driver.RunUntilIdle();
+      if (mouse) {
+        skinui::PostMessage(h, WM_LBUTTONDOWN, 0, at(x, grab));
+        driver.RunUntilIdle();
+      }
       double total = 0;
       for (int i = 1; i <= kDragSteps; ++i) {
-        const int y = grab + travel * i / kDragSteps;
-        const double ms =
-            TimeFrame(driver, [&] { skinui::PostMessage(h, WM_MOUSEMOVE, 0, at(x, y)); });
+        const double ms = TimeFrame(driver, [&] {
+          if (mouse) {
+            skinui::PostMessage(h, WM_MOUSEMOVE, 0, at(x, grab + travel * i / kDragSteps));
+          } else {
+            hall.tree().SetScrollPos(range * i / kDragSteps);
+          }
+        });
         frames.push_back(ms);
         total += ms;
       }
       state.SetIterationTime(total / 1000);
-      reached_end = reached_end && hall.tree().GetScrollPos() == hall.tree().GetScrollRange();
-      skinui::PostMessage(h, WM_LBUTTONUP, 0, at(x, grab + travel));
+      reached_end = reached_end && hall.tree().GetScrollPos() == range;
+      if (mouse)
+        skinui::PostMessage(h, WM_LBUTTONUP, 0, at(x, grab + travel));
       hall.tree().SetScrollPos(0);
       driver.RunUntilIdle();
     }
     if (!reached_end)
-      state.SkipWithError("the drag did not reach the end");
+      state.SkipWithError("the frames did not reach the end");
     ReportPercentiles(state, std::move(frames));
   }
   skinui::SetBackend(nullptr);
 }
+
+void BM_ThumbDragAndRepaint(benchmark::State& state) {
+  ScrollFrames(state, /*mouse=*/true);
+}
 BENCHMARK(BM_ThumbDragAndRepaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same frames without the mouse: the position set in kDragSteps steps over the range.
 void BM_ScrollStepsAndRepaintBaseline(benchmark::State& state) {
-  skinui::SdlBackend* sdl = Sdl();
-  if (sdl == nullptr) {
-    state.SkipWithError("no SDL");
-    return;
-  }
-  skinui::SetBackend(sdl);
-  {
-    BigList hall(10000);
-    hall.Refresh();
-    hall.host().GetPaintManager().Paint();
-    const int range = hall.tree().GetScrollRange();
-    skinui::TestDriver driver;
-    std::vector<double> frames;
-    for (auto _ : state) {
-      double total = 0;
-      for (int i = 1; i <= kDragSteps; ++i) {
-        const double ms =
-            TimeFrame(driver, [&] { hall.tree().SetScrollPos(range * i / kDragSteps); });
-        frames.push_back(ms);
-        total += ms;
-      }
-      state.SetIterationTime(total / 1000);
-      hall.tree().SetScrollPos(0);
-      driver.RunUntilIdle();
-    }
-    ReportPercentiles(state, std::move(frames));
-  }
-  skinui::SetBackend(nullptr);
+  ScrollFrames(state, /*mouse=*/false);
 }
 BENCHMARK(BM_ScrollStepsAndRepaintBaseline)->UseManualTime()->Unit(benchmark::kMillisecond);
 

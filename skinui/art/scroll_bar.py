@@ -40,17 +40,6 @@ def save(image, name):
     image.save(os.path.join(OUT_DIR, name), optimize=True)
 
 
-def horizontal_gradient(size, left, right):
-    w, h = size
-    image = Image.new("RGBA", size)
-    draw = ImageDraw.Draw(image)
-    for x in range(w):
-        t = x / max(1, w - 1)
-        c = tuple(int(left[i] + (right[i] - left[i]) * t) for i in range(3))
-        draw.line([(x, 0), (x, h)], fill=c + (255,))
-    return image
-
-
 def track():
     image = Image.new("RGBA", (WIDTH, TRACK_H), TRACK + (255,))
     ImageDraw.Draw(image).line([(0, 0), (0, TRACK_H)], fill=HAIRLINE + (255,))
@@ -65,7 +54,7 @@ def thumb_face(colour, inset):
     radius = (box[2] - box[0]) / 2
     mask = Image.new("L", (w, h), 0)
     ImageDraw.Draw(mask).rounded_rectangle(box, radius, fill=255)
-    face = horizontal_gradient((w, h), art.shade(colour, 1.1), art.shade(colour, 0.9))
+    face = art.horizontal_gradient((w, h), art.shade(colour, 1.1), art.shade(colour, 0.9))
     image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
     image.paste(face, (0, 0), mask)
     draw = ImageDraw.Draw(image)

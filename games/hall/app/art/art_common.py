@@ -57,6 +57,13 @@ def vertical_gradient(size, top, bottom):
     return image
 
 
+def horizontal_gradient(size, left, right):
+    """An RGBA image of `size` fading from `left` to `right`."""
+    w, h = size
+    # A quarter turn to the left takes the top row to the left side.
+    return vertical_gradient((h, w), left, right).transpose(Image.Transpose.ROTATE_90)
+
+
 def rounded_button(size, colour, radius=6, label=None, label_colour=WHITE, font_size=14,
                    border=None):
     """One button face: a rounded, softly shaded rectangle with an optional centred label."""

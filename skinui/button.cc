@@ -5,9 +5,17 @@
 #include <algorithm>
 
 #include "skinui/attribute_parse.h"
+#include "skinui/focus_mark.h"
 #include "skinui/paint_manager.h"
 
 namespace skinui {
+namespace {
+
+// Room between a link's or a check box's words and the focus mark around them.
+constexpr LONG kFocusMarkGapX = 5;
+constexpr LONG kFocusMarkGapY = 3;
+
+}  // namespace
 
 CButtonUI::CButtonUI() {
   text_style_ = DT_SINGLELINE | DT_VCENTER | DT_CENTER;
@@ -106,7 +114,7 @@ void CButtonUI::DoEvent(TEventUI& event) {
       state_ &= ~UISTATE_FOCUSED;
       return;
     case UIEVENT_KEYDOWN:
-      if (event.chKey == VK_SPACE || event.chKey == VK_RETURN) {
+      if (event.chKey == VK_SPACE || (event.chKey == VK_RETURN && TakesReturn())) {
         Activate();
         return;
       }
@@ -138,6 +146,42 @@ void CButtonUI::SetAttribute(const char* name, const char* value) {
   } else {
     CLabelUI::SetAttribute(name, value);
   }
+}
+
+bool CButtonUI::DrawsFace() const {
+  if (!strip_image_.empty() || bk_colour_ != 0 || !bk_image_.empty())
+    return true;
+  // A status image over the whole button is its face; one placed in a part of it (an option's
+  // box) is not.
+  return !normal_image_.empty() && !ParseImageSpec(normal_image_).has_dest;
+}
+
+TabGroup CButtonUI::GetTabGroup() const {
+  return DrawsFace() || GetText().empty() ? TabGroup::kButton : TabGroup::kLink;
+}
+
+RECT CButtonUI::GetFocusMarkRect() const {
+  if (DrawsFace())
+    return rect_;
+  // Around the words, as desktops mark a link or a check box (its box shows its own state); a
+  // button of a small picture and no words is marked around the picture.
+  RECT content = GetDrawnTextBox();
+  const ImageSpec picture = ParseImageSpec(normal_image_);
+  if (RectEmpty(content) && picture.has_dest) {
+    content = RECT{rect_.left + picture.dest.left, rect_.top + picture.dest.top,
+                   rect_.left + picture.dest.right, rect_.top + picture.dest.bottom};
+  }
+  if (RectEmpty(content))
+    return rect_;
+  const RECT around{content.left - kFocusMarkGapX, content.top - kFocusMarkGapY,
+                    content.right + kFocusMarkGapX, content.bottom + kFocusMarkGapY};
+  return IntersectRects(around, rect_);
+}
+
+void CButtonUI::PaintBorder(RenderTarget& hdc) {
+  CLabelUI::PaintBorder(hdc);
+  if (focused_ && manager_ != nullptr)
+    PaintFocusMark(hdc, *manager_, GetFocusMarkRect());
 }
 
 DWORD CButtonUI::CurrentTextColor() const {

@@ -3,6 +3,12 @@
 // a selected state; options sharing a group name exclude each other within their window, and a
 // change of the selection sends "selectchanged" (wParam 1 when selected) from the option selected,
 // or, outside a group, from the option that changed.
+//
+// The keys: Space presses a focused button (an option: ticks or selects it); Enter presses a
+// focused button, while a focused option leaves Enter to the window's default button. A button
+// drawn as its text alone (no face: no button image, background colour or image, nor a status
+// image over the whole button) is a link. A focused button, option or link shows the focus mark
+// (focus_mark.h): around a button's face, around the words of a link or an option.
 #pragma once
 
 #include <string>
@@ -25,6 +31,11 @@ class CButtonUI : public CLabelUI {
   bool WantsFocus() const override { return true; }
   bool DragsWindow() const override { return false; }
   bool TakesReturn() const override { return true; }
+  TabGroup GetTabGroup() const override;
+  // Whether it is drawn with a face of its own rather than as its text alone (a link).
+  bool DrawsFace() const;
+  // Where the focus mark goes: around the button's face, or around its words.
+  virtual RECT GetFocusMarkRect() const;
 
   UINT GetButtonState() const { return state_; }
   const std::string& GetNormalImage() const { return normal_image_; }
@@ -53,6 +64,7 @@ class CButtonUI : public CLabelUI {
 
  protected:
   void PaintStatusImage(RenderTarget& hdc) override;
+  void PaintBorder(RenderTarget& hdc) override;
   DWORD CurrentTextColor() const override;
   // Draws cell `cell` of the button-image strip; false without a strip.
   bool PaintStripCell(RenderTarget& hdc, int cell);
@@ -76,6 +88,9 @@ class COptionUI : public CButtonUI {
   ~COptionUI() override;
   const char* GetClass() const override;
   void* GetInterface(const char* name) override;
+
+  TabGroup GetTabGroup() const override { return TabGroup::kCheckBox; }
+  bool TakesReturn() const override { return false; }
 
   const std::string& GetGroup() const { return group_; }
   void SetGroup(const char* group);

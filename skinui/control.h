@@ -18,6 +18,15 @@ namespace skinui {
 
 class CPaintManagerUI;
 
+// Where a control that takes the focus stands in its window's Tab order (tab_order.h): the order
+// in which a person fills a form.
+enum class TabGroup {
+  kField,     // takes typing or picks a value: edits, lists
+  kCheckBox,  // an option
+  kButton,    // a button drawn with a face of its own
+  kLink,      // a button drawn as its text alone
+};
+
 class CControlUI {
  public:
   CControlUI();
@@ -54,11 +63,17 @@ class CControlUI {
   virtual void SetFocus();
   // Whether the control takes focus on a click (edits, buttons).
   virtual bool WantsFocus() const { return false; }
+  // Its place in the Tab order, when it takes the focus.
+  virtual TabGroup GetTabGroup() const { return TabGroup::kField; }
+  // Whether what is typed goes into it (an editable field): a dialog opens with the keys in such a
+  // field (paint_manager.h).
+  virtual bool TakesTyping() const { return false; }
   // Whether a press on it inside the window's caption area moves the window: true for what only
   // shows (labels, images, layouts), false for what takes clicks itself (buttons, edits, lists).
   virtual bool DragsWindow() const { return true; }
-  // Whether Enter goes to it while it has the focus (a button presses itself, an editable text
-  // of several lines starts a new line) instead of pressing the window's default button.
+  // Whether Enter goes to it while it has the focus (a button or a link presses itself, an
+  // editable text of several lines starts a new line) instead of pressing the window's default
+  // button. A check box leaves Enter to the default button: Space ticks it.
   virtual bool TakesReturn() const { return false; }
 
   // --- Geometry.

@@ -28,6 +28,7 @@ class CEditUI : public CLabelUI {
   const char* GetClass() const override;
   void* GetInterface(const char* name) override;
   bool WantsFocus() const override { return IsEnabled(); }
+  bool TakesTyping() const override { return !read_only_ && IsEnabled(); }
   bool DragsWindow() const override { return false; }
 
   bool IsPasswordMode() const { return password_; }

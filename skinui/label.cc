@@ -73,6 +73,28 @@ std::string CLabelUI::GetDrawnText() const {
   return out;
 }
 
+RECT CLabelUI::GetDrawnTextBox() const {
+  const std::string text = GetDrawnText();
+  const RECT box = GetTextRect();
+  if (text.empty() || manager_ == nullptr || RectEmpty(box))
+    return RECT{0, 0, 0, 0};
+  const SIZE size = manager_->MeasureText(text, font_);
+  const LONG w = std::min<LONG>(size.cx, box.right - box.left);
+  const LONG h = std::min<LONG>(size.cy, box.bottom - box.top);
+  LONG x = box.left, y = box.top;
+  if (text_style_ & DT_CENTER) {
+    x = box.left + (box.right - box.left - w) / 2;
+  } else if (text_style_ & DT_RIGHT) {
+    x = box.right - w;
+  }
+  if (text_style_ & DT_VCENTER) {
+    y = box.top + (box.bottom - box.top - h) / 2;
+  } else if (text_style_ & DT_BOTTOM) {
+    y = box.bottom - h;
+  }
+  return RECT{x, y, x + w, y + h};
+}
+
 void CLabelUI::SetAttribute(const char* name, const char* value) {
   const std::string_view n(name);
   if (n == "font") {

@@ -29,6 +29,9 @@ class CLabelUI : public CControlUI {
   RECT GetTextRect() const;
   // The text as drawn (markup removed with "showhtml").
   std::string GetDrawnText() const;
+  // Where that text stands as one line: its measured size placed in the text rectangle as the
+  // alignment places it, held to that rectangle. Empty without text or a window.
+  RECT GetDrawnTextBox() const;
 
   void SetAttribute(const char* name, const char* value) override;
 

@@ -6,8 +6,11 @@
 #include "platform/file_util.h"
 #include "skinui/container.h"
 #include "skinui/control.h"
+#include "skinui/edit.h"
+#include "skinui/focus_mark.h"
 #include "skinui/image_header.h"
 #include "skinui/message_queue.h"
+#include "skinui/tab_order.h"
 #include "skinui/text_input.h"
 #include "skinui/window_wnd.h"
 
@@ -94,6 +97,8 @@ bool CPaintManagerUI::AttachDialog(CControlUI* root) {
   root_.reset(root);
   root_->SetManager(this, nullptr);
   init_sent_ = false;
+  initial_focus_given_ = false;
+  AddFocusMarkImage(*this);
   NeedUpdate();
   return true;
 }
@@ -188,24 +193,12 @@ void CPaintManagerUI::SendEvent(CControlUI* control, TEventUI& event) {
   control->DoEvent(event);
 }
 
-namespace {
-// Controls that take the focus under `c`, in skin order; a hidden or disabled container hides
-// its children too.
-void CollectTabStops(CControlUI* c, std::vector<CControlUI*>& out) {
-  if (c == nullptr || !c->IsVisible() || !c->IsEnabled())
-    return;
-  if (c->WantsFocus())
-    out.push_back(c);
-  if (auto* box = static_cast<CContainerUI*>(c->GetInterface("Container"))) {
-    for (int i = 0; i < box->GetCount(); ++i)
-      CollectTabStops(box->GetItemAt(i), out);
-  }
+std::vector<CControlUI*> CPaintManagerUI::GetTabOrder() const {
+  return TabOrder(root_.get(), GetDefaultButton(), CaptionBand());
 }
-}  // namespace
 
 bool CPaintManagerUI::SetNextTabControl(bool forward) {
-  std::vector<CControlUI*> stops;
-  CollectTabStops(root_.get(), stops);
+  const std::vector<CControlUI*> stops = GetTabOrder();
   if (stops.empty())
     return false;
   const auto at = std::find(stops.begin(), stops.end(), focus_);
@@ -216,8 +209,44 @@ bool CPaintManagerUI::SetNextTabControl(bool forward) {
     const size_t i = static_cast<size_t>(at - stops.begin());
     next = forward ? (i + 1) % stops.size() : (i + stops.size() - 1) % stops.size();
   }
-  SetFocus(stops[next]);
+  FocusFromKeyboard(stops[next]);
   return true;
+}
+
+void CPaintManagerUI::FocusFromKeyboard(CControlUI* control) {
+  SetFocus(control);
+  if (control != focus_ || !control->TakesTyping())
+    return;
+  if (auto* edit = static_cast<CEditUI*>(control->GetInterface("Edit")))
+    edit->SetSelAll();
+}
+
+void CPaintManagerUI::GiveInitialFocus() {
+  if (initial_focus_given_ || !root_ || window_ == nullptr)
+    return;
+  initial_focus_given_ = true;
+  if (focus_ != nullptr)
+    return;
+  // The dialog has not been painted yet: its controls are placed now, so that the order on the
+  // screen is known (the first paint lays it out again and sends "windowinit").
+  if (need_update_) {
+    const SIZE size = window_->GetClientSize();
+    root_->SetPos(RECT{0, 0, size.cx, size.cy});
+  }
+  CControlUI* first_empty = nullptr;
+  CControlUI* last_field = nullptr;
+  for (CControlUI* c : GetTabOrder()) {
+    if (!c->TakesTyping())
+      continue;
+    if (first_empty == nullptr && c->GetText().empty())
+      first_empty = c;
+    last_field = c;
+  }
+  CControlUI* target = first_empty != nullptr ? first_empty : last_field;
+  if (target == nullptr)
+    target = GetDefaultButton();
+  if (target != nullptr)
+    FocusFromKeyboard(target);
 }
 
 CControlUI* CPaintManagerUI::HitTest(POINT pt) const {
@@ -249,12 +278,15 @@ void CPaintManagerUI::UpdateHot(CControlUI* now, POINT pt) {
   }
 }
 
-bool CPaintManagerUI::IsCaptionPoint(POINT pt) const {
+RECT CPaintManagerUI::CaptionBand() const {
   if (window_ == nullptr || RectEmpty(RECT{0, caption_.top, 1, caption_.bottom}))
-    return false;
+    return RECT{0, 0, 0, 0};
   const SIZE size = window_->GetClientSize();
-  if (!PointInRect(RECT{caption_.left, caption_.top, size.cx - caption_.right, caption_.bottom},
-                   pt))
+  return RECT{caption_.left, caption_.top, size.cx - caption_.right, caption_.bottom};
+}
+
+bool CPaintManagerUI::IsCaptionPoint(POINT pt) const {
+  if (!PointInRect(CaptionBand(), pt))
     return false;
   if (overlay_ != nullptr && PointInRect(overlay_->OverlayRect(), pt))
     return false;

@@ -8,8 +8,19 @@
 // What a user expects of a window beyond its controls:
 // - A press in the caption area (the skin Window's "caption" attribute) on a control that only
 //   shows moves the window with the mouse until the button is let go.
-// - Enter presses the default button (the skin Window's "defaultbutton" attribute names it, or
-//   SetDefaultButton) unless the focused control takes Enter itself.
+// - The keys move as on a desktop. Tab and Shift+Tab walk the controls that take the focus in the
+//   order a person fills the form (tab_order.h): fields, check boxes, the default button, the other
+//   buttons, links. The default button is the one the skin Window's "defaultbutton" attribute
+//   names (<Window defaultbutton="LogonBtn">), or SetDefaultButton. Enter presses it wherever the
+//   keys are, unless the focused control takes Enter itself (a button or link presses itself, an
+//   editable text of several lines starts a line); Space presses a focused button and ticks a
+//   focused check box (button.h). The control with the keys shows it: an edit frames itself and
+//   shows its caret, the others show the focus mark (focus_mark.h).
+// - A dialog (a window shown modally) opens with the keys in its first field that wants input:
+//   the first empty one that takes typing in Tab order; when each such field is filled, the last
+//   of them, where Enter sends the form; without such a field, on the default button. A window
+//   that gave a control the focus itself (in InitWindow) keeps its choice. Keys that move the
+//   focus into a field (Tab, and the dialog's opening) select its text, so typing replaces it.
 // - Input-method text (text_input.h) goes to the focused control: committed text whole, the
 //   composition as it stands.
 #pragma once
@@ -79,10 +90,14 @@ class CPaintManagerUI {
 
   CControlUI* GetFocus() const { return focus_; }
   void SetFocus(CControlUI* control);
-  // Moves the focus to the next control that takes it (the previous one when `forward` is
-  // false), in the order of the skin, wrapping around; Tab and Shift+Tab do this. Only visible,
-  // enabled controls count. False when no control takes the focus.
+  // The controls Tab visits, in order (tab_order.h).
+  std::vector<CControlUI*> GetTabOrder() const;
+  // Moves the focus to the next control of the Tab order (the previous one when `forward` is
+  // false), wrapping around; Tab and Shift+Tab do this. False when no control takes the focus.
   bool SetNextTabControl(bool forward = true);
+  // Gives the keys to the control a dialog opens with (see the top of this file), once, unless a
+  // control has them already. WindowImplBase calls it as ShowModal shows the window.
+  void GiveInitialFocus();
   CControlUI* GetHot() const { return hot_; }
 
   // The caption area: `left` and `right` are insets from the window's sides, `top` and `bottom`
@@ -158,6 +173,10 @@ class CPaintManagerUI {
   // Committed text or the composition (posted through text_input.h) for the focused control.
   void DeliverText(UINT message, WPARAM number, LPARAM lParam);
   bool OnReturn();
+  // Focuses `control` as the keys do: a field's text is selected.
+  void FocusFromKeyboard(CControlUI* control);
+  // The caption area in client coordinates (empty: none).
+  RECT CaptionBand() const;
   void LayoutIfNeeded();
   CControlUI* HitTest(POINT pt) const;
   void UpdateHot(CControlUI* now, POINT pt);
@@ -181,6 +200,7 @@ class CPaintManagerUI {
   bool need_update_ = true;
   uint64_t layout_serial_ = 0;
   bool init_sent_ = false;
+  bool initial_focus_given_ = false;
   std::string resource_folder_;
   SIZE init_size_;
   std::map<int, FontSpec> fonts_;

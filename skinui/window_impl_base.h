@@ -70,6 +70,8 @@ class WindowImplBase : public CWindowWnd, public INotifyUI, public IDialogBuilde
 
  protected:
   void OnFinalMessage(HWND hwnd) override;
+  // A dialog opens with the keys in its first field (paint_manager.h).
+  void OnShowModal() override { m_pm.GiveInitialFocus(); }
   LRESULT OnCreate();
 
   CPaintManagerUI m_pm;

@@ -1,11 +1,14 @@
 // What a person expects of the windows beyond their controls, driven through the real message
 // path: a borderless window moves when its caption is dragged, edits copy, cut and paste through
-// the clipboard, Enter presses the default button, and an input method's text arrives whole.
+// the clipboard, Enter and Space act as on a desktop, a dialog opens with the keys in its first
+// field, and an input method's text arrives whole.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "skinui/button.h"
 #include "skinui/edit.h"
 #include "skinui/headless_backend.h"
 #include "skinui/message_queue.h"
@@ -299,6 +302,185 @@ TEST(DefaultButtonTest, AWindowCanNameItsDefaultInCode) {
   w.GetPaintManager().SetDefaultButton("go");
   d.PressKey(w, VK_RETURN);
   EXPECT_EQ(w.clicks, std::vector<std::string>{"go"});
+}
+
+// --- Enter and Space as on every desktop
+
+// A form with a field, a check box, the default button, a second button and a link.
+std::string KeysForm(const std::string& window_attributes) {
+  return "<Window size=\"300,260\"" + window_attributes +
+         "><VerticalLayout>"
+         "<Edit name=\"account\" height=\"30\"/>"
+         "<Option name=\"remember\" height=\"22\" text=\"记住密码\"/>"
+         "<Button name=\"ok\" height=\"30\" text=\"登录\" bkcolor=\"#FF3A73B8\"/>"
+         "<Button name=\"cancel\" height=\"30\" text=\"取消\" bkcolor=\"#FFDDE3EA\"/>"
+         "<Button name=\"help\" height=\"20\" text=\"帮助\"/>"
+         "</VerticalLayout></Window>";
+}
+
+// Enter runs the default button wherever the keys are, except on a button or a link, which it
+// presses; Space presses a focused button or link and ticks a focused check box; in a field Space
+// is a character. A check box never takes Enter, with or without a default button.
+TEST(KeysTest, EnterRunsTheDefaultButtonSpacePressesOrTicksWhatHasTheKeys) {
+  struct Case {
+    const char* focus;
+    WPARAM key;
+    bool with_default;
+    std::vector<std::string> clicks;
+    bool ticked;  // the check box afterwards (it starts unticked)
+    const char* account_text;
+  } cases[] = {
+      {"account", VK_RETURN, true, {"ok"}, false, ""},
+      {"remember", VK_RETURN, true, {"ok"}, false, ""},
+      {"ok", VK_RETURN, true, {"ok"}, false, ""},
+      {"cancel", VK_RETURN, true, {"cancel"}, false, ""},
+      {"help", VK_RETURN, true, {"help"}, false, ""},
+      {"remember", VK_SPACE, true, {"remember"}, true, ""},
+      {"ok", VK_SPACE, true, {"ok"}, false, ""},
+      {"cancel", VK_SPACE, true, {"cancel"}, false, ""},
+      {"help", VK_SPACE, true, {"help"}, false, ""},
+      {"account", VK_SPACE, true, {}, false, " "},
+      {"remember", VK_RETURN, false, {}, false, ""},
+      {"account", VK_RETURN, false, {}, false, ""},
+      {"cancel", VK_RETURN, false, {"cancel"}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.focus) + (c.key == VK_RETURN ? " Enter" : " Space") +
+                 (c.with_default ? "" : " (no default button)"));
+    SkinTestWindow w(KeysForm(c.with_default ? " defaultbutton=\"ok\"" : ""));
+    w.Open();
+    TestDriver d;
+    w.GetPaintManager().SetFocus(TestDriver::Find(w, c.focus));
+    PostMessage(w.GetHWND(), WM_KEYDOWN, c.key, 0);
+    if (c.key == VK_SPACE)  // a keyboard's Space also types its character
+      PostMessage(w.GetHWND(), WM_CHAR, ' ', 0);
+    d.RunUntilIdle();
+    EXPECT_EQ(w.clicks, c.clicks);
+    auto* remember = static_cast<COptionUI*>(TestDriver::Find(w, "remember"));
+    EXPECT_EQ(remember->IsSelected(), c.ticked);
+    EXPECT_EQ(std::string(TestDriver::Find(w, "account")->GetText()), c.account_text);
+  }
+}
+
+// --- the keys when a dialog opens
+
+struct OpeningCase {
+  const char* name;
+  std::string skin;
+  std::map<std::string, std::string> filled;  // field -> text, before the dialog shows
+  const char* focus;                          // null: no control has the keys
+};
+
+void PrintTo(const OpeningCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OpeningFocusTest : public ::testing::TestWithParam<OpeningCase> {};
+
+// A dialog opens with the keys in its first empty field that takes typing (in Tab order); a
+// form already filled keeps them in its last field; without such a field they wait on the
+// default button, or nowhere. A field given the keys this way has its text selected, and what is
+// typed at once, at no window in particular, goes there.
+TEST_P(OpeningFocusTest, ADialogOpensWithTheKeysInItsFirstFieldThatWantsThem) {
+  const OpeningCase& c = GetParam();
+  SkinTestWindow w(c.skin);
+  w.Create(nullptr, "", WS_VISIBLE, 0);
+  for (const auto& [name, text] : c.filled)
+    TestDriver::Find(w, name.c_str())->SetText(text.c_str());
+  std::string focused = "(none)";
+  std::string typed;
+  TestDriver::AnswerNextModal([&](WindowImplBase& dialog) {
+    TestDriver d;
+    CControlUI* f = dialog.GetPaintManager().GetFocus();
+    if (f != nullptr) {
+      focused = f->GetName();
+      if (f->GetInterface("Edit") != nullptr) {
+        EXPECT_TRUE(d.TypeAtFocus("新"));
+        typed = f->GetText();
+      }
+    }
+    dialog.Close(IDOK);
+  });
+  w.ShowModal();
+  EXPECT_EQ(focused, c.focus != nullptr ? c.focus : "(none)");
+  if (c.focus != nullptr && TestDriver::Find(w, c.focus)->GetInterface("Edit") != nullptr) {
+    EXPECT_EQ(typed, "新") << "the field's text is selected, so typing replaces it";
+  }
+}
+
+const char kForm[] =
+    "<Window size=\"300,260\" defaultbutton=\"ok\"><VerticalLayout>"
+    "<RichEdit name=\"notice\" height=\"40\" readonly=\"true\"/>"
+    "<HorizontalLayout height=\"30\"><Edit name=\"account\"/>"
+    "<Button name=\"register\" width=\"60\" text=\"注册\"/></HorizontalLayout>"
+    "<Edit name=\"password\" height=\"30\" password=\"true\"/>"
+    "<Option name=\"remember\" height=\"22\" text=\"记住密码\"/>"
+    "<Button name=\"ok\" height=\"30\" text=\"登录\" bkcolor=\"#FF3A73B8\"/>"
+    "</VerticalLayout></Window>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpeningFocusTest,
+    ::testing::Values(
+        OpeningCase{"AnEmptyFormInItsFirstField", kForm, {}, "account"},
+        OpeningCase{"AFilledAccountInThePassword", kForm, {{"account", "player01"}}, "password"},
+        OpeningCase{"AFilledFormInItsLastField",
+                    kForm,
+                    {{"account", "player01"}, {"password", "secret99"}},
+                    "password"},
+        OpeningCase{"ByTheScreenNotTheSkin",
+                    "<Window size=\"300,200\"><Container>"
+                    "<Edit name=\"second\" float=\"true\" pos=\"10,80,200,110\"/>"
+                    "<Edit name=\"first\" float=\"true\" pos=\"10,20,200,50\"/>"
+                    "</Container></Window>",
+                    {},
+                    "first"},
+        OpeningCase{"ANoticeOnItsDefaultButton",
+                    "<Window size=\"300,200\" defaultbutton=\"ok\"><VerticalLayout>"
+                    "<Label name=\"text\" text=\"注册完成\"/>"
+                    "<Button name=\"ok\" height=\"30\" text=\"确定\" bkcolor=\"#FF3A73B8\"/>"
+                    "</VerticalLayout></Window>",
+                    {},
+                    "ok"},
+        // A question without a default waits for a choice: a stray Enter answers nothing.
+        OpeningCase{"AQuestionWithoutADefaultOnNothing",
+                    "<Window size=\"300,200\"><HorizontalLayout>"
+                    "<Button name=\"yes\" text=\"是\" bkcolor=\"#FF3A73B8\"/>"
+                    "<Button name=\"no\" text=\"取消\" bkcolor=\"#FFDDE3EA\"/>"
+                    "</HorizontalLayout></Window>",
+                    {},
+                    nullptr},
+        OpeningCase{"AHiddenDefaultOnNothing",
+                    "<Window size=\"300,200\" defaultbutton=\"ok\"><VerticalLayout>"
+                    "<Button name=\"ok\" height=\"30\" visible=\"false\"/>"
+                    "<Button name=\"no\" height=\"30\" text=\"取消\"/>"
+                    "</VerticalLayout></Window>",
+                    {},
+                    nullptr}),
+    [](const ::testing::TestParamInfo<OpeningCase>& info) { return info.param.name; });
+
+// A dialog that gave a control the keys itself keeps its choice; a window that is only shown (not
+// a dialog) gives nobody the keys.
+TEST(OpeningFocusTest, TheDialogsOwnChoiceStandsAndAPlainWindowChoosesNothing) {
+  class Chooser : public SkinTestWindow {
+   public:
+    using SkinTestWindow::SkinTestWindow;
+    void InitWindow() override { m_pm.SetFocus(m_pm.FindControl("password")); }
+  };
+  Chooser dialog(kForm);
+  dialog.Create(nullptr, "", WS_VISIBLE, 0);
+  std::string focused;
+  TestDriver::AnswerNextModal([&](WindowImplBase& w) {
+    focused = w.GetPaintManager().GetFocus()->GetName();
+    w.Close(IDOK);
+  });
+  dialog.ShowModal();
+  EXPECT_EQ(focused, "password");
+
+  SkinTestWindow plain(kForm);
+  plain.Open();
+  TestDriver d;
+  d.RunUntilIdle();
+  EXPECT_EQ(plain.GetPaintManager().GetFocus(), nullptr);
 }
 
 // --- input-method text

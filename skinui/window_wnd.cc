@@ -115,6 +115,7 @@ UINT CWindowWnd::ShowModal() {
   if (CWindowWnd* o = WindowFromHandle(owner))
     o->EnableWindow(false);
   ShowWindow(true);
+  OnShowModal();
   MSG msg;
   while (!state.done) {
     if (!HasPendingMessages() && RunModalAnswer(*this))

@@ -86,6 +86,10 @@ class CWindowWnd {
   // here.
   virtual void OnFinalMessage(HWND hwnd);
 
+  // Called as ShowModal has shown the window, before its loop runs: a dialog gives its controls
+  // the keys here, before any key can reach it.
+  virtual void OnShowModal() {}
+
   // The modal result when the user closes the window through the window manager rather than
   // through one of its own controls; IDCANCEL unless a window knows better.
   virtual UINT GetDismissResult() const { return IDCANCEL; }

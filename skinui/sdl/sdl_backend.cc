@@ -243,6 +243,9 @@ class SdlWindow : public NativeWindow {
     if (window_ == nullptr)
       return;
     if (show) {
+      // A window shown has the keys, as a dialog must for typing to reach it at once: with no
+      // window manager SDL gives the window it maps the input focus itself (X: XSetInputFocus
+      // once the map is done), and raising asks a window manager to activate it.
       SDL_ShowWindow(window_);
       SDL_RaiseWindow(window_);
     } else {

@@ -35,6 +35,11 @@ std::string TextOf(skinui::CControlUI* control) {
   return control != nullptr ? std::string(control->GetText()) : std::string();
 }
 
+void FocusField(skinui::CControlUI* field) {
+  if (field != nullptr)
+    field->SetFocus();
+}
+
 }  // namespace
 
 LoginDialog::LoginDialog(const LoginDialogEnvironment& env) : env_(env) {}
@@ -121,12 +126,15 @@ bool LoginDialog::CheckLogonInput() {
   // hashed from the UTF-8 the user typed. Both lengths count bytes of the ANSI form.
   const std::string account = ControlTextAnsi(account_edit_);
   const std::string password_utf8 = TextOf(password_edit_);
+  // After a box about a field the keys go to that field, to correct it.
   if (OutOfRange(ControlTextAnsi(password_edit_))) {
     skinui::MessageBox(GetHWND(), "请输入密码,至少6位\n最多32位", "请输入密码", MB_ICONWARNING);
+    FocusField(password_edit_);
     return false;
   }
   if (OutOfRange(account)) {
     skinui::MessageBox(GetHWND(), "请输入账号,至少6位,最多32位", "请输入账号", MB_ICONWARNING);
+    FocusField(account_edit_);
     return false;
   }
   if (env_.account != nullptr) {

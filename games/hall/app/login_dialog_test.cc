@@ -351,5 +351,147 @@ TEST_F(LoginDialogTest, FillLoginFieldsPutsTheUtf8InWhateverTheCodePageAndFocuse
   ShowLoginDialog(nullptr, Services());
 }
 
+// --- the keys, as a player uses them from the first moment
+
+std::string FocusedName(WindowImplBase& dialog) {
+  skinui::CControlUI* f = dialog.GetPaintManager().GetFocus();
+  return f != nullptr ? std::string(f->GetName()) : "(none)";
+}
+
+// The dialog opens with the keys in the field that wants them, and a player types without a
+// click: a new player the account, Tab and the password; a remembered account its password (a
+// saved one is selected, so typing replaces it); Enter logs in from the field.
+TEST_F(LoginDialogTest, ThePlayerTypesTheLoginWithoutAClick) {
+  struct Case {
+    const char* what;
+    bool remembered;
+    bool password_saved;
+    const char* opens_in;
+    std::vector<std::string> typing;  // typed at no window in particular, Tab between
+  } cases[] = {
+      {"a new player", false, false, "LogonAccount", {"player01", "secret99"}},
+      {"a remembered account", true, false, "PassWord", {"secret99"}},
+      {"a remembered account and password", true, true, "PassWord", {"secret99"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gate_.Clear();
+    store_.DeleteSavedAccount(10001);
+    ASSERT_TRUE(store_.SaveLastAccount(""));
+    if (c.remembered) {
+      store_.SaveAccount("player01", "oldpass1", 10001, c.password_saved);
+      ASSERT_TRUE(store_.SaveLastAccount("player01"));
+    }
+    Answer([&](WindowImplBase& dialog) {
+      EXPECT_EQ(FocusedName(dialog), c.opens_in);
+      for (size_t i = 0; i < c.typing.size(); ++i) {
+        if (i > 0)
+          driver_.PressKey(dialog, VK_TAB);
+        EXPECT_TRUE(driver_.TypeAtFocus(c.typing[i]));
+      }
+      driver_.PressKey(dialog, VK_RETURN);
+    });
+    EXPECT_EQ(ShowLoginDialog(nullptr, Services()), kLoginStarted);
+    ASSERT_EQ(gate_.RequestsOf("credentials").size(), 1u);
+    EXPECT_EQ(gate_.RequestsOf("credentials")[0].account, "player01");
+    EXPECT_EQ(gate_.RequestsOf("credentials")[0].password, "secret99");
+  }
+}
+
+// Tab goes the way a player fills the form: the two fields, the save-password box, the login
+// button, then the links (the register link beside the account field among them, not between
+// the fields); the saved accounts' remove buttons in the closed drop list and the close button in
+// the banner are not visited. Shift+Tab goes back.
+TEST_F(LoginDialogTest, TabVisitsTheFieldsTheBoxTheLoginButtonThenTheLinks) {
+  store_.SaveAccount("player01", "secret99", 10001, true);
+  store_.SaveAccount("player02", "pass0002", 10002, true);
+  const std::vector<std::string> order = {"LogonAccount", "PassWord",    "SavePassword",
+                                          "LogonBtn",     "Register",    "WebIndex",
+                                          "Pay",          "RegisterTop", "ChatOnline"};
+  Answer([&](WindowImplBase& dialog) {
+    std::vector<std::string> seen;
+    for (skinui::CControlUI* c : dialog.GetPaintManager().GetTabOrder())
+      seen.push_back(c->GetName());
+    EXPECT_EQ(seen, order);
+    dialog.GetPaintManager().SetFocus(TestDriver::Find(dialog, "LogonAccount"));
+    std::vector<std::string> walked = {FocusedName(dialog)};
+    for (size_t i = 1; i < order.size(); ++i) {
+      driver_.PressKey(dialog, VK_TAB);
+      walked.push_back(FocusedName(dialog));
+    }
+    EXPECT_EQ(walked, order);
+    driver_.PressKey(dialog, VK_TAB);
+    EXPECT_EQ(FocusedName(dialog), "LogonAccount");
+    driver_.PressKey(dialog, VK_TAB, skinui::MK_SHIFT);
+    EXPECT_EQ(FocusedName(dialog), "ChatOnline");
+    driver_.PressKey(dialog, VK_ESCAPE);
+  });
+  ShowLoginDialog(nullptr, Services());
+}
+
+// Enter with the keys on the save-password box logs in and leaves the box as it is (it used to
+// untick it and write the choice at once); Space ticks and unticks it, writing each choice.
+TEST_F(LoginDialogTest, EnterOnTheSavePasswordBoxLogsInAndLeavesItTicked) {
+  ASSERT_TRUE(store_.SaveSavePassword(0));
+  Answer([&](WindowImplBase& dialog) {
+    driver_.Type(dialog, "LogonAccount", "player01");
+    driver_.Type(dialog, "PassWord", "secret99");
+    auto* box = static_cast<skinui::COptionUI*>(
+        TestDriver::Find(dialog, "SavePassword")->GetInterface("Option"));
+    ASSERT_NE(box, nullptr);
+    driver_.PressKey(dialog, VK_TAB);
+    ASSERT_EQ(FocusedName(dialog), "SavePassword");
+    driver_.PressKey(dialog, VK_SPACE);
+    EXPECT_TRUE(box->IsSelected());
+    EXPECT_TRUE(store_.LoadSavePassword());
+    driver_.PressKey(dialog, VK_SPACE);
+    EXPECT_FALSE(box->IsSelected());
+    EXPECT_FALSE(store_.LoadSavePassword());
+    driver_.Click(dialog, "SavePassword");  // as the player did: the box has the keys now
+    EXPECT_TRUE(box->IsSelected());
+    ASSERT_EQ(FocusedName(dialog), "SavePassword");
+    driver_.PressKey(dialog, VK_RETURN);
+    EXPECT_TRUE(box->IsSelected());
+  });
+  EXPECT_EQ(ShowLoginDialog(nullptr, Services()), kLoginStarted);
+  EXPECT_TRUE(store_.LoadSavePassword());
+  EXPECT_EQ(gate_.RequestsOf("login").size(), 1u);
+}
+
+// After the box about a field, the keys are in that field, wherever they were before it.
+TEST_F(LoginDialogTest, AfterABoxAboutAFieldTheKeysAreInThatField) {
+  struct Case {
+    const char* account;
+    const char* password;
+    const char* from;  // where the player pressed Enter, or the button clicked
+    const char* caption;
+    const char* keys_after;
+  } cases[] = {
+      {"player01", "secr", "LogonAccount", "请输入密码", "PassWord"},
+      {"player01", "secr", "LogonBtn", "请输入密码", "PassWord"},
+      {"abc", "secret99", "PassWord", "请输入账号", "LogonAccount"},
+      {"abc", "secret99", "LogonBtn", "请输入账号", "LogonAccount"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.caption) + " from " + c.from);
+    boxes_ = skinui::ScriptedMessageBoxes{};
+    Answer([&](WindowImplBase& dialog) {
+      SetTextOf(dialog, "LogonAccount", c.account);
+      SetTextOf(dialog, "PassWord", c.password);
+      if (std::string(c.from) == "LogonBtn") {
+        driver_.Click(dialog, "LogonBtn");
+      } else {
+        driver_.Click(dialog, c.from);
+        driver_.PressKey(dialog, VK_RETURN);
+      }
+      ASSERT_EQ(boxes_.shown().size(), 1u);
+      EXPECT_EQ(boxes_.shown()[0].caption, c.caption);
+      EXPECT_EQ(FocusedName(dialog), c.keys_after);
+      driver_.PressKey(dialog, VK_ESCAPE);
+    });
+    EXPECT_EQ(ShowLoginDialog(nullptr, Services()), kLoginQuit);
+  }
+}
+
 }  // namespace
 }  // namespace hall

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "games/hall/app/png_control.h"
 #include "games/hall/app/testing/login_fixture.h"
 #include "games/hall/ui/testing/screenshot.h"
 #include "gateclient/command/typed_commands.h"
+#include "skinui/button.h"
 #include "skinui/sdl/sdl_backend.h"
 #include "testing/gate/captcha_png.h"
 
@@ -64,6 +66,42 @@ TEST_F(LoginWindowTest, TheLoginDialogWithTwoSavedAccounts) {
   EXPECT_EQ(rows.bottom - rows.top, 60);  // two rows of 30
   const RECT second_row{rows.left, rows.top + 30, rows.right, rows.bottom};
   EXPECT_GT(InkIn(dropped, second_row), 150);  // "玩家小张88" and its remove button
+}
+
+// The control with the keys shows it. The login dialog opens with them in the account field,
+// which frames itself; Tab then puts the focus mark on the save-password box, the login button
+// and the links: the ring's dark blue stands at the middle of the mark's top edge, where nothing
+// of that colour was drawn before.
+TEST_F(LoginWindowTest, TheControlWithTheKeysShowsIt) {
+  auto ring_blue = [](uint32_t argb) {
+    const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    return std::abs(r - 0x2C) < 24 && std::abs(g - 0x5C) < 24 && std::abs(b - 0x96) < 24;
+  };
+  Answer([&](WindowImplBase& dialog) {
+    EXPECT_EQ(dialog.GetPaintManager().GetFocus(), TestDriver::Find(dialog, "LogonAccount"));
+    const std::string unmarked = ::testing::TempDir() + "hall_login_keys_0.png";
+    ASSERT_TRUE(TestDriver::SaveScreenshot(dialog, unmarked));
+    driver_.PressKey(dialog, VK_TAB);  // to the password
+    int step = 0;
+    for (const char* name : {"SavePassword", "LogonBtn", "Register", "WebIndex"}) {
+      SCOPED_TRACE(name);
+      driver_.PressKey(dialog, VK_TAB);
+      auto* button = static_cast<skinui::CButtonUI*>(TestDriver::Find(dialog, name));
+      ASSERT_EQ(dialog.GetPaintManager().GetFocus(), button);
+      const RECT mark = button->GetFocusMarkRect();
+      const std::string shot =
+          ::testing::TempDir() + "hall_login_keys_" + std::to_string(++step) + ".png";
+      ASSERT_TRUE(TestDriver::SaveScreenshot(dialog, shot));
+      const testing::Screenshot before(unmarked), after(shot);
+      ASSERT_TRUE(before.ok() && after.ok());
+      const int x = (mark.left + mark.right) / 2;
+      EXPECT_FALSE(ring_blue(before.At(x, mark.top))) << std::hex << before.At(x, mark.top);
+      EXPECT_TRUE(ring_blue(after.At(x, mark.top))) << std::hex << after.At(x, mark.top);
+      EXPECT_TRUE(ring_blue(after.At(mark.left, (mark.top + mark.bottom) / 2)));
+    }
+    driver_.PressKey(dialog, VK_ESCAPE);
+  });
+  EXPECT_EQ(ShowLoginDialog(nullptr, Services()), kLoginQuit);
 }
 
 TEST_F(LoginWindowTest, TheRegisterDialogWithItsCaptcha) {

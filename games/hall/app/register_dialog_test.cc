@@ -492,5 +492,48 @@ TEST_F(RegisterDialogTest, ASuccessfulRegistrationFillsTheLoginDialogThatOpenedI
   EXPECT_EQ(Registrations().size(), 1u);
 }
 
+// A new player fills the form without a click: the dialog opens with the keys in the account
+// field, Tab goes down the fields to the register button and then the captcha link, and Enter in
+// the captcha field registers. After the box with the server's refusal the keys are back where
+// they were, in the captcha field of the register dialog.
+TEST_F(RegisterDialogTest, TheFormIsTypedWithoutAClickAndARefusalGivesTheKeysBack) {
+  skinui::SetMessageBoxProvider(nullptr);  // the real box: a window that takes the keys
+  std::string box_caption;
+  Answer([&](WindowImplBase& dialog) {
+    DeliverCaptcha(testgate::DrawCaptchaPng("K7WQ", 1), "cap-1");
+    std::vector<std::string> order;
+    for (skinui::CControlUI* c : dialog.GetPaintManager().GetTabOrder())
+      order.push_back(c->GetName());
+    EXPECT_EQ(order, (std::vector<std::string>{"edit_account", "edit_nickname", "edit_password1",
+                                               "edit_password2", "edit_captcha", "btn_register",
+                                               "btn_captcha"}));
+    ASSERT_NE(Focused(dialog), nullptr);
+    EXPECT_EQ(Focused(dialog)->GetName(), "edit_account");
+    for (const char* typed : {"NewUser01", "新玩家", "secret99", "secret99", "K7WQ"}) {
+      if (std::string(typed) != "NewUser01")
+        driver_.PressKey(dialog, VK_TAB);
+      EXPECT_TRUE(driver_.TypeAtFocus(typed));
+    }
+    driver_.PressKey(dialog, VK_RETURN);
+    ASSERT_EQ(Registrations().size(), 1u);
+    EXPECT_EQ(Registrations()[0].account(), "newuser01");
+    EXPECT_EQ(Registrations()[0].nick_name(), "新玩家");
+    EXPECT_EQ(Registrations()[0].captcha_text(), "K7WQ");
+    TestDriver::AnswerNextModal([&](WindowImplBase& box) {
+      box_caption = box.GetTitle();
+      driver_.PressKey(box, VK_RETURN);
+    });
+    DeliverRegisterResult(7, "该账号已被注册");
+    driver_.RunUntilIdle();
+    EXPECT_EQ(box_caption, "注册失败");
+    ASSERT_NE(Focused(dialog), nullptr);
+    EXPECT_EQ(Focused(dialog)->GetName(), "edit_captcha");
+    EXPECT_EQ(skinui::CurrentBackend().GetFocusWindow(), dialog.GetHWND());
+    driver_.Click(dialog, "closebtn");
+  });
+  ShowRegisterDialog(nullptr, RegisterServicesFor());
+  skinui::SetMessageBoxProvider(&boxes_);
+}
+
 }  // namespace
 }  // namespace hall

@@ -97,6 +97,28 @@ TEST_F(MessageDialogTest, EnterAnswersANoticeButNotAQuestion) {
   EXPECT_EQ(ShowMessageDialog(2, "你确定要退出吗?", "请确定", "是", "取消"), kMessageSecondButton);
 }
 
+// A notice opens with the keys on its one button, which shows them, so Enter or Space answers
+// it; a question opens with the keys on neither answer.
+TEST_F(MessageDialogTest, ANoticeOpensWithTheKeysOnItsButtonAQuestionOnNeither) {
+  for (WPARAM key : {VK_RETURN, VK_SPACE}) {
+    TestDriver::AnswerNextModal([key](skinui::WindowImplBase& dialog) {
+      TestDriver d;
+      EXPECT_EQ(dialog.GetPaintManager().GetFocus(), TestDriver::Find(dialog, "button_2"));
+      const HWND window = dialog.GetHWND();  // the dialog deletes itself as it ends
+      d.PressKey(dialog, key);
+      if (skinui::IsWindow(window))
+        skinui::PostMessage(window, WM_CLOSE, 0, 0);  // not answered: the result tells
+    });
+    EXPECT_EQ(ShowMessageDialog(1, "注册完成", "注册完成", "确定", "取消"), kMessageOnlyButton);
+  }
+  TestDriver::AnswerNextModal([](skinui::WindowImplBase& dialog) {
+    TestDriver d;
+    EXPECT_EQ(dialog.GetPaintManager().GetFocus(), nullptr);
+    d.Click(dialog, "button_1");
+  });
+  EXPECT_EQ(ShowMessageDialog(2, "你确定要退出吗?", "请确定", "是", "取消"), kMessageFirstButton);
+}
+
 TEST_F(MessageDialogTest, WindowManagerCloseAnswersLikeTheLastButtonNotZero) {
   for (int buttons : {1, 2}) {
     TestDriver::AnswerNextModal([](skinui::WindowImplBase& dialog) {

@@ -19,8 +19,9 @@ constexpr uint16_t kClient = qv::cmd::kKindClient;
 constexpr uint16_t kMatch = qv::cmd::kKindMatchClient;
 constexpr uint16_t kHall = qv::cmd::kKindHallClient;
 constexpr uint16_t kGate = qv::cmd::kKindGate;
-constexpr uint16_t kTransfer = 3;
-constexpr uint16_t kAuthInfo = 5;
+namespace gatecmd = qv::cmd::gate;
+namespace clientcmd = qv::cmd::client;
+namespace matchcmd = qv::cmd::matchclient;
 // The special list of recommended plans.
 constexpr uint32_t kRecommendedListId = 2;
 // The services the replies come from, as the hall sees their senders.
@@ -44,7 +45,7 @@ void SendTransferOn(GateConnection& connection, uint32_t kind, uint32_t subid,
   transfer.set_data_cmd_subid(subid);
   transfer.set_data(data);
   transfer.set_att_sessionid(session);
-  connection.SendFrame(kGate, kTransfer, transfer.SerializeAsString());
+  connection.SendFrame(kGate, gatecmd::kTransferDataReq, transfer.SerializeAsString());
 }
 
 HallServices::HallServices(LocalGate& gate) : gate_(gate) {
@@ -157,7 +158,8 @@ int HallServices::CheckLogin(const std::string& account, const std::string& dige
 
 void HallServices::InstallLogin() {
   gate_.OnTransfer(
-      kClient, 1, [this](GateConnection& c, const ReceivedFrame&, const std::string& data) {
+      kClient, clientcmd::kLoginReq,
+      [this](GateConnection& c, const ReceivedFrame&, const std::string& data) {
         qv::client::LoginReq request;
         if (!request.ParseFromString(data))
           return;
@@ -187,11 +189,12 @@ void HallServices::InstallLogin() {
             reply.set_login_info("refused");
           }
         }
-        SendTransferOn(c, kClient, 2, reply.SerializeAsString(), kLogin.apptype, kLogin.appid);
+        SendTransferOn(c, kClient, clientcmd::kLoginRsp, reply.SerializeAsString(), kLogin.apptype,
+                       kLogin.appid);
         if (auth) {
           qv::gate::AuthInfo info;
           info.set_user_id(user_id);
-          c.SendFrame(kGate, kAuthInfo, info.SerializeAsString());
+          c.SendFrame(kGate, gatecmd::kAuthInfo, info.SerializeAsString());
         }
       });
 }
@@ -446,7 +449,7 @@ bool HallServices::AnswerJoin(uint32_t match_app_id, bool is_quit,
 }
 
 void HallServices::InstallMatch() {
-  gate_.OnTransfer(kMatch, 3,
+  gate_.OnTransfer(kMatch, matchcmd::kJoinReq,
                    [this](GateConnection& c, const ReceivedFrame& frame, const std::string& data) {
                      qv::matchclient::JoinReq request;
                      if (!request.ParseFromString(data))
@@ -467,8 +470,8 @@ void HallServices::InstallMatch() {
                        event.is_quit = request.is_quit();
                        event.accepted = reply.join_result() == 0;
                      }
-                     SendTransferOn(c, kMatch, 4, reply.SerializeAsString(), kMatchAppType,
-                                    transfer.att_appid());
+                     SendTransferOn(c, kMatch, matchcmd::kJoinRsp, reply.SerializeAsString(),
+                                    kMatchAppType, transfer.att_appid());
                      if (observer)
                        observer(event);
                    });
@@ -477,14 +480,14 @@ void HallServices::InstallMatch() {
 void HallServices::SendAuthInfo(int connection, uint64_t user_id) {
   qv::gate::AuthInfo info;
   info.set_user_id(user_id);
-  gate_.SendFrame(connection, kGate, kAuthInfo, info.SerializeAsString());
+  gate_.SendFrame(connection, kGate, gatecmd::kAuthInfo, info.SerializeAsString());
 }
 
 void HallServices::SendAnotherLogin(int connection) {
   qv::client::LogoutRsp logout;
   logout.set_logout_reason(qv::client::LogoutRsp::AnotherLogin);
-  gate_.SendTransfer(connection, kClient, 4, logout.SerializeAsString(), kLogin.apptype,
-                     kLogin.appid);
+  gate_.SendTransfer(connection, kClient, clientcmd::kLogoutRsp, logout.SerializeAsString(),
+                     kLogin.apptype, kLogin.appid);
 }
 
 void HallServices::SendPacked(int connection, const std::vector<PackedEntry>& entries,
@@ -498,7 +501,8 @@ void HallServices::SendPacked(int connection, const std::vector<PackedEntry>& en
     pack.add_cmd_subid(e.subid);
     pack.add_cmd_data(e.data);
   }
-  gate_.SendTransfer(connection, kClient, 12, pack.SerializeAsString(), apptype, appid);
+  gate_.SendTransfer(connection, kClient, clientcmd::kPackedMessage, pack.SerializeAsString(),
+                     apptype, appid);
 }
 
 void HallServices::SendMatchDetail(int connection, uint32_t plan_id) {

@@ -37,8 +37,9 @@ const std::map<int, std::set<int>>& AcceptedSubids() {
 
 // Messages whose empty encoding does not parse (they have required fields).
 bool EmptyPayloadParses(int kind, int subid) {
-#define GATECLIENT_TEST_EMPTY(k, s, package, name) \
-  if (kind == (k) && subid == (s)) return package::name().IsInitialized();
+#define GATECLIENT_TEST_EMPTY(wire_kind, package, name)                 \
+  if (kind == qv::cmd::wire_kind && subid == qv::cmd::package::k##name) \
+    return package::name().IsInitialized();
   GATECLIENT_FOR_EACH_COMMAND(GATECLIENT_TEST_EMPTY)
 #undef GATECLIENT_TEST_EMPTY
   ADD_FAILURE() << "no class for " << kind << "," << subid;

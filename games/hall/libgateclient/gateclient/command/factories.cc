@@ -8,8 +8,9 @@ namespace {
 
 // The creator of (kind, subid), or null when that pair has no command class.
 CommandCreator FindCreator(uint16_t kind, uint16_t subid) {
-#define GATECLIENT_MATCH_CREATOR(k, s, package, name) \
-  if (kind == (k) && subid == (s)) return &Create##name##Command;
+#define GATECLIENT_MATCH_CREATOR(wire_kind, package, name)      \
+  if (kind == cmd::wire_kind && subid == cmd::package::k##name) \
+    return &Create##name##Command;
   GATECLIENT_FOR_EACH_COMMAND(GATECLIENT_MATCH_CREATOR)
 #undef GATECLIENT_MATCH_CREATOR
   return nullptr;

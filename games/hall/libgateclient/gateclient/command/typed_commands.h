@@ -16,8 +16,8 @@
 
 namespace qv {
 
-#define GATECLIENT_DECLARE_COMMAND(kind, subid, package, name) \
-  using Cmd##name = CMD_Template<package::name, kind, subid>;   \
+#define GATECLIENT_DECLARE_COMMAND(kind, package, name)                            \
+  using Cmd##name = CMD_Template<package::name, cmd::kind, cmd::package::k##name>; \
   CMD_base* Create##name##Command(const std::string& payload);
 GATECLIENT_FOR_EACH_COMMAND(GATECLIENT_DECLARE_COMMAND)
 #undef GATECLIENT_DECLARE_COMMAND

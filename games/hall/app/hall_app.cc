@@ -58,9 +58,8 @@ void RunMainFrame(HINSTANCE instance, const std::string& title, const std::strin
   skinui::CPaintManagerUI::SetResourcePath(program_dir);
   skinui::CWindowWnd* frame = make_main_frame ? make_main_frame() : nullptr;
   // A frame that could not be made has gone already (it deletes itself when destroyed).
-  if (frame != nullptr &&
-      frame->Create(nullptr, title.c_str(), kMainFrameStyle, kMainFrameExStyle, 0, 0,
-                    kMainFrameWidth, kMainFrameHeight) != nullptr) {
+  if (frame != nullptr && frame->Create(nullptr, title.c_str(), kMainFrameStyle, kMainFrameExStyle,
+                                        0, 0, kMainWindowWidth, kMainWindowHeight) != nullptr) {
     const HWND window = frame->GetHWND();
     frame->CenterWindow();
     frame->ShowWindow(true);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "games/hall/app/main_window_size.h"
 #include "games/hall/app/program_names.h"
 #include "games/hall/app/single_instance.h"
 #include "platform/instance_lock.h"
@@ -38,9 +39,7 @@ inline constexpr char kHallTitle[] = "休闲游zeb";
 inline constexpr char16_t kSkipFailedUpdateQuestion[] = u"很抱歉,大厅更新失败! 是否跳过更新?";
 inline constexpr char16_t kInfoCaption[] = u"信息";
 
-// The main window's frame.
-inline constexpr int kMainFrameWidth = 600;
-inline constexpr int kMainFrameHeight = 800;
+// The main window's frame (its size: main_window_size.h).
 inline constexpr DWORD kMainFrameStyle = WS_VISIBLE | WS_OVERLAPPEDWINDOW;      // 0x10CF0000
 inline constexpr DWORD kMainFrameExStyle = WS_EX_APPWINDOW | WS_EX_STATICEDGE;  // 0x60000
 

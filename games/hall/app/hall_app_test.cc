@@ -384,10 +384,10 @@ TEST_F(HallAppTest, TheMainWindowRunsCentredAtItsSizeUntilItEnds) {
   EXPECT_EQ(frame_.title, env_.title);
   EXPECT_EQ(skinui::CPaintManagerUI::GetResourcePath(), dir_);
   const SIZE screen = skinui::CurrentBackend().ScreenSize();
-  EXPECT_EQ(frame_.rect.right - frame_.rect.left, kMainFrameWidth);
-  EXPECT_EQ(frame_.rect.bottom - frame_.rect.top, kMainFrameHeight);
-  EXPECT_EQ(frame_.rect.left, (screen.cx - kMainFrameWidth) / 2);
-  EXPECT_EQ(frame_.rect.top, (screen.cy - kMainFrameHeight) / 2);
+  EXPECT_EQ(frame_.rect.right - frame_.rect.left, kMainWindowWidth);
+  EXPECT_EQ(frame_.rect.bottom - frame_.rect.top, kMainWindowHeight);
+  EXPECT_EQ(frame_.rect.left, (screen.cx - kMainWindowWidth) / 2);
+  EXPECT_EQ(frame_.rect.top, (screen.cy - kMainWindowHeight) / 2);
   EXPECT_EQ(kMainFrameStyle, 0x10CF0000u);
   EXPECT_EQ(kMainFrameExStyle, 0x60000u);
   EXPECT_EQ(std::string(kHallTitle).size(), 12u);

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "games/hall/app/main_window_size.h"
 #include "games/hall/app/plan_tree_presenter.h"
 #include "games/hall/app/result_hand_over.h"
 #include "games/hall/app/signup_flow.h"
@@ -42,9 +43,6 @@ class ProcessReqWinRegistry;
 class UILeftGroup;
 class UIPlanList;
 struct AccountRecord;
-
-inline constexpr int kMainWindowWidth = 600;
-inline constexpr int kMainWindowHeight = 800;
 
 // What the main window takes from the program (the start-up joins the real pieces; tests give
 // stand-ins). Every pointer must outlive the window.

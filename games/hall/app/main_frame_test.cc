@@ -569,6 +569,16 @@ TEST_F(MainFrameTest, EscapeDoesNotCloseTheHall) {
   EXPECT_TRUE(driver_.RunUntilIdle());
 }
 
+TEST_F(MainFrameTest, ItsSkinIsDrawnForTheWindowsOwnSize) {
+  // A window made without a size takes its skin's.
+  frame_ = new MainFrame(env_);
+  const std::string title = "main-frame-test-" + std::to_string(getpid());
+  ASSERT_NE(frame_->Create(nullptr, title.c_str(), WS_VISIBLE, 0, 0, 0, 0, 0), nullptr);
+  driver_.RunUntilIdle();
+  EXPECT_EQ(frame_->GetClientSize().cx, kMainWindowWidth);
+  EXPECT_EQ(frame_->GetClientSize().cy, kMainWindowHeight);
+}
+
 TEST_F(MainFrameTest, MaximiseAndRestoreSwapTheirButtons) {
   Open();
   ASSERT_TRUE(driver_.Click(*frame_, "maxbtn"));

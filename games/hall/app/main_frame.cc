@@ -121,8 +121,7 @@ void MainFrame::OnWindowInit(skinui::TNotifyUI&) {
   if (started_)
     return;
   started_ = true;
-  // StartHall: the random faces differ from run to run.
-  std::srand(static_cast<unsigned>(env_.clock->WallSeconds() + env_.clock->TickCount()));
+  // The gate's start seeds the random faces (ShowFace).
   if (env_.gate != nullptr && env_.gate->Start(this, GetHWND()))
     gate_ = env_.gate;
   if (gate_ != nullptr) {

@@ -2,60 +2,43 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
+#include "platform/byte_order.h"
 #include "skinui/backend.h"
+#include "skinui/image_header.h"
 
 namespace hall {
 namespace {
 
-constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr size_t kSignatureSize = 8;
 constexpr size_t kChunkOverhead = 12;  // length, type, CRC
-constexpr uint32_t kIhdrSize = 13;
 // The format's own limit on a chunk length.
 constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
-
-uint32_t ReadFixed32BE(const std::string& b, size_t at) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 |
-         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 8 |
-         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3]));
-}
 
 }  // namespace
 
 bool CheckPngLayout(const std::string& bytes, PngHeader* header) {
-  if (bytes.size() > kMaxPngBytes || bytes.size() < kSignatureSize ||
-      std::memcmp(bytes.data(), kPngSignature, kSignatureSize) != 0) {
+  // The signature, the IHDR chunk first and the size it declares, read as every decoder of the
+  // window library has them read.
+  skinui::ImageHeader image;
+  if (!skinui::ReadImageHeader(bytes, &image) || image.format != skinui::ImageFormat::kPng ||
+      image.width > kMaxPngSide || image.height > kMaxPngSide) {
     return false;
   }
-  PngHeader found;
+  // Every chunk, the IHDR first, inside the bytes, up to an IEND that ends them.
   size_t at = kSignatureSize;
-  bool first = true;
   while (bytes.size() - at >= kChunkOverhead) {
-    const uint32_t length = ReadFixed32BE(bytes, at);
+    const uint32_t length = platform::DecodeFixed32BE(bytes.data() + at);
     if (length > kMaxChunkLength || length > bytes.size() - at - kChunkOverhead)
       return false;
-    const std::string type = bytes.substr(at + 4, 4);
-    if (first) {
-      if (type != "IHDR" || length != kIhdrSize)
-        return false;
-      const uint32_t w = ReadFixed32BE(bytes, at + 8);
-      const uint32_t h = ReadFixed32BE(bytes, at + 12);
-      if (w == 0 || h == 0 || w > static_cast<uint32_t>(kMaxPngSide) ||
-          h > static_cast<uint32_t>(kMaxPngSide)) {
-        return false;
-      }
-      found.width = static_cast<int>(w);
-      found.height = static_cast<int>(h);
-      first = false;
-    }
+    const std::string_view type = std::string_view(bytes).substr(at + 4, 4);
     at += kChunkOverhead + length;
     if (type == "IEND") {
       if (at != bytes.size())
         return false;  // bytes after the end
       if (header != nullptr)
-        *header = found;
+        *header = PngHeader{image.width, image.height};
       return true;
     }
   }

@@ -9,11 +9,12 @@
 #include <string>
 
 #include "skinui/control.h"
+#include "skinui/image_header.h"
 
 namespace hall {
 
-// Most bytes a PNG may have to be decoded.
-inline constexpr size_t kMaxPngBytes = 1 << 20;
+// Most bytes a PNG may have to be decoded: the window library's cap on any image.
+inline constexpr size_t kMaxPngBytes = skinui::kMaxImageBytes;
 // Widest and tallest image taken (a captcha is a small strip).
 inline constexpr int kMaxPngSide = 1024;
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/file_util.h"
+#include "platform/hex_digit.h"
 
 namespace platform {
 namespace {
@@ -45,16 +46,6 @@ void AppendEscaped(std::string_view text, std::string* out) {
       out->push_back(static_cast<char>(c));
     }
   }
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
 }
 
 bool Unescape(std::string_view text, std::string* out) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/hex_digit.h"
 #include "platform/utf8.h"
 
 namespace xmldoc {
@@ -35,15 +36,9 @@ std::string_view EscapeFor(char c) {
 }
 
 int DigitValue(char c, bool hex) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (!hex)
-    return -1;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
+  if (hex)
+    return platform::HexDigit(c);
+  return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
 // Reads a numeric reference at in[i] (which is '&'). Returns the number of bytes it spans, 0 when

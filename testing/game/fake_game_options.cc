@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/hex_digit.h"
 #include "testing/game/launch_fields.h"
 
 namespace fake_game {
@@ -36,16 +37,6 @@ bool ParseSigned64(const std::string& text, uint64_t* out) {
     return true;
   }
   return ParseUnsigned(text, UINT64_MAX, out);
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
 }
 
 std::vector<std::string> Split(const std::string& text, char sep) {
@@ -117,7 +108,7 @@ bool ParseSendList(const std::string& text, std::vector<qvc::GameFrame>* out) {
       if (p.size() % 2 != 0)
         return false;
       for (size_t i = 0; i < p.size(); i += 2) {
-        int hi = HexDigit(p[i]), lo = HexDigit(p[i + 1]);
+        int hi = platform::HexDigit(p[i]), lo = platform::HexDigit(p[i + 1]);
         if (hi < 0 || lo < 0)
           return false;
         f.payload.push_back(static_cast<char>(hi * 16 + lo));

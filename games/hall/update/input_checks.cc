@@ -18,6 +18,7 @@
 #include "games/hall/update/url.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/hex_digit.h"
 
 namespace hall {
 namespace {
@@ -56,11 +57,9 @@ std::string RefusalReason(std::string_view path) {
 }
 
 int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;  // upper-case digits are not what the escape writes
+  if (c >= 'A' && c <= 'F')
+    return -1;  // upper-case digits are not what the escape writes
+  return platform::HexDigit(c);
 }
 
 // Undoes EscapeUrl; false when an escape is not '%' and two lower-case hex digits.

@@ -1,8 +1,6 @@
 #include "games/hall/app/game_list.h"
 
-#include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cstdio>
 
 #include "games/hall/app/version_number.h"
@@ -10,6 +8,7 @@
 #include "games/hall/update/update_log.h"
 #include "gateclient/config/ini_file.h"
 #include "platform/clock.h"
+#include "platform/decimal_text.h"
 #include "platform/file_system.h"
 #include "platform/file_util.h"
 #include "xmldoc/xml_document.h"
@@ -48,24 +47,6 @@ uint32_t ReadGameId(const std::string& text) {
   return error == std::errc() ? id : 0;
 }
 
-// C's atoi without its undefined overflow: the value is held at the ends of int32.
-int32_t AtoiClamped(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-    ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{1} << 31);
-  if (negative)
-    value = -value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -88,7 +69,7 @@ RankEntry ReadRankLine(std::string_view line) {
   const size_t value_start = i;
   while (i < line.size() && !IsBlank(line[i]))
     ++i;
-  entry.value = AtoiClamped(line.substr(value_start, i - value_start));
+  entry.value = platform::ReadDecimalLikeAtoi(line.substr(value_start, i - value_start));
   return entry;
 }
 

@@ -1,31 +1,11 @@
 #include "gateclient/config/ini_file.h"
 
 #include <cstdlib>
-#include <limits>
 
+#include "platform/decimal_text.h"
 #include "platform/file_util.h"
 
 namespace {
-
-// C atoi without its undefined behaviour: out-of-range numbers saturate.
-int ParseIntLikeAtoi(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-    ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-    negative = text[i++] == '-';
-  long long magnitude = 0;
-  constexpr long long kLimit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > kLimit)
-      magnitude = kLimit;
-  }
-  if (negative)
-    return static_cast<int>(-magnitude);
-  return magnitude >= kLimit ? std::numeric_limits<int>::max() : static_cast<int>(magnitude);
-}
 
 // A value ends at its last byte that is neither blank nor CR, since the value is the last thing on
 // its line and a CR there would read as part of the line's end once written back.
@@ -137,7 +117,7 @@ std::string CIniFile::GetValue(const std::string& section, const std::string& ke
 
 int CIniFile::GetInt(const std::string& section, const std::string& key, int fallback) const {
   const std::string* value = Find(section, key);
-  return value != nullptr ? ParseIntLikeAtoi(*value) : fallback;
+  return value != nullptr ? platform::ReadDecimalLikeAtoi(*value) : fallback;
 }
 
 bool CIniFile::GetBool(const std::string& section, const std::string& key, bool fallback) const {

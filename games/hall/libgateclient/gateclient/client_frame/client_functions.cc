@@ -105,13 +105,15 @@ bool GateRequests::SendThroughGate(qv::CMD_base& command) {
 bool GateRequests::SendThroughGateOn(qv::CMD_base& command, uint64_t* connid) {
   qv::CmdTransferDataReq wrapper;
   if (!qv::WrapForGate(command, wrapper)) return false;
+  // Only a request that left is logged: the catalogue's polls go on while the gate is down, and
+  // a line for each would tell of requests that were never sent.
+  if (!link_.SendToGate(wrapper)) return false;
+  *connid = wrapper.routing.connid;
   const std::string text = " >>>> gate 1 kind=" + std::to_string(command.kind) +
                            ",小类=" + std::to_string(command.subid) + "\n,appid=" +
                            std::to_string(command.routing.appid);
   GC_LOG(kLogEvent) << text;
   PostTraceText(text.c_str());
-  if (!link_.SendToGate(wrapper)) return false;
-  *connid = wrapper.routing.connid;
   return true;
 }
 

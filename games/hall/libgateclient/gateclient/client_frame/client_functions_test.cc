@@ -151,12 +151,20 @@ TEST_F(ClientFunctionsTest, RequestsWhileTheLinkIsDownSaySoAndNeverLeave) {
   link_.SetConnid(1);
   PublishDetail(7, 901);
   EXPECT_TRUE(link_.Take().empty());
+  auto logged_as_sent = [] {
+    size_t n = 0;
+    for (const LogCapture::Record& r : LogCapture::Records())
+      n += r.text.find(">>>> gate 1") != std::string::npos ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(logged_as_sent(), 0u) << "no request that stayed is logged as sent";
 
   EXPECT_TRUE(requests_.SendThroughGate(funds));
   EXPECT_TRUE(requests_.RequestMatchDetail(7));
   EXPECT_TRUE(requests_.RequestPlanDisplayUpdate(7));
   EXPECT_TRUE(requests_.SendJoinReq(41, true));
   EXPECT_EQ(link_.Take().size(), 4u);
+  EXPECT_EQ(logged_as_sent(), 3u);
 }
 
 TEST_F(ClientFunctionsTest, WithdrawalCarriesIsQuit) {

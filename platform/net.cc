@@ -82,12 +82,12 @@ bool ResolveIPv4(const char* host, uint32_t* address) {
   return true;
 }
 
-int ListenOnLoopback(uint16_t* port) {
+int ListenOnLoopback(uint16_t* port, uint16_t wanted) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   int one = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-  sockaddr_in addr = LoopbackAddress(0);
+  sockaddr_in addr = LoopbackAddress(wanted);
   socklen_t len = sizeof(addr);
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 16) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {

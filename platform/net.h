@@ -43,9 +43,9 @@ bool SetMaxSegmentSize(int fd, int bytes);
 // Resolves `host` to its first IPv4 address (network byte order). False when it does not resolve.
 bool ResolveIPv4(const char* host, uint32_t* address);
 
-// A blocking, close-on-exec listening socket on 127.0.0.1 at a free port written to `*port`.
-// -1 on failure.
-int ListenOnLoopback(uint16_t* port);
+// A blocking, close-on-exec listening socket on 127.0.0.1 at the port `wanted` (0: a free one),
+// written to `*port`. -1 on failure (`wanted` taken, say).
+int ListenOnLoopback(uint16_t* port, uint16_t wanted = 0);
 
 // A blocking connection to 127.0.0.1:`port` with TCP_NODELAY set. -1 on failure.
 int ConnectToLoopback(uint16_t port);

@@ -14,11 +14,11 @@ LocalGate::LocalGate() { InstallDefaultHandlers(); }
 
 LocalGate::~LocalGate() { Stop(); }
 
-bool LocalGate::Start() {
+bool LocalGate::Start(uint16_t port) {
   static std::once_flag threads;
   std::call_once(threads, [] { evthread_use_pthreads(); });
   platform::IgnoreBrokenPipe();  // a hall that resets must not kill the gate's process
-  const int fd = platform::ListenOnLoopback(&port_);
+  const int fd = platform::ListenOnLoopback(&port_, port);
   if (fd < 0) return false;
   base_ = event_base_new();
   // The listener accepts until it would block, so its socket must not block.

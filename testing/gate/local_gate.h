@@ -50,8 +50,9 @@ class LocalGate {
   LocalGate(const LocalGate&) = delete;
   LocalGate& operator=(const LocalGate&) = delete;
 
-  // Listens on a free loopback port and starts the loop thread. False when it cannot listen.
-  bool Start();
+  // Listens on the loopback port `port` (0: a free one) and starts the loop thread. False when it
+  // cannot listen.
+  bool Start(uint16_t port = 0);
   // Closes every connection, ends and joins the loop thread. Idempotent.
   void Stop();
   uint16_t port() const { return port_; }

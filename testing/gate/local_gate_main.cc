@@ -1,13 +1,15 @@
 // The local gate on its own.
 //
-//   local_gate [--key K] [--token N] [--gates a,b] [--silent]
+//   local_gate [--key K] [--token N] [--gates a,b] [--silent] [--port N]
 //     Prints "port=N", then one line per received frame; stops when standard input ends.
-//   local_gate --demo [--plans N] [--key K] [--token N] [--pulse-ms N]
+//   local_gate --demo [--plans N] [--key K] [--token N] [--pulse-ms N] [--port N]
 //     The demo world (demo_world.h) for a hall a person uses: prints "port=N", then one line
 //     per login, join and match start, captcha given out (with its text, so that whoever tries
 //     the register dialog, or a test driving it, can read the answer) and registration; stops on
 //     SIGINT or SIGTERM. With --pulse-ms the gate also sends a pulse request to the newest
 //     connection every N ms (a busy gate, for timing the hall's wake-ups).
+//   --port N: either gate listens on that loopback port instead of a free one (a gate that comes
+//     back where it was).
 #include <signal.h>
 
 #include <algorithm>
@@ -35,7 +37,7 @@ void OnStopSignal(int) {
 // How often the demo world moves on.
 constexpr auto kDemoTick = std::chrono::milliseconds(100);
 
-int RunDemo(testgate::LocalGate& gate, int plans, int pulse_ms) {
+int RunDemo(testgate::LocalGate& gate, int plans, int pulse_ms, uint16_t port) {
   struct sigaction action = {};
   action.sa_handler = OnStopSignal;
   sigaction(SIGINT, &action, nullptr);
@@ -44,7 +46,7 @@ int RunDemo(testgate::LocalGate& gate, int plans, int pulse_ms) {
   testgate::DemoWorldOptions options;
   options.plans = plans;
   testgate::DemoWorld world(gate, options);
-  if (!gate.Start()) {
+  if (!gate.Start(port)) {
     std::fprintf(stderr, "cannot listen on loopback\n");
     return 1;
   }
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
   bool demo = false;
   int plans = 0;
   int pulse_ms = 0;
+  uint16_t port = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
@@ -121,10 +124,12 @@ int main(int argc, char** argv) {
       plans = std::atoi(argv[++i]);
     } else if (arg == "--pulse-ms" && has_value) {
       pulse_ms = std::max(0, std::atoi(argv[++i]));
+    } else if (arg == "--port" && has_value) {
+      port = static_cast<uint16_t>(std::strtoul(argv[++i], nullptr, 10));
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--key K] [--token N] [--gates a,b] [--silent]\n"
-                   "       %s --demo [--plans N] [--key K] [--token N] [--pulse-ms N]\n",
+                   "usage: %s [--key K] [--token N] [--gates a,b] [--silent] [--port N]\n"
+                   "       %s --demo [--plans N] [--key K] [--token N] [--pulse-ms N] [--port N]\n",
                    argv[0], argv[0]);
       return 2;
     }
@@ -133,8 +138,8 @@ int main(int argc, char** argv) {
   gate.SetHelloReply(hello);
   gate.SetSilent(silent);
   if (demo)
-    return RunDemo(gate, plans, pulse_ms);
-  if (!gate.Start()) {
+    return RunDemo(gate, plans, pulse_ms, port);
+  if (!gate.Start(port)) {
     std::fprintf(stderr, "cannot listen on loopback\n");
     return 1;
   }

@@ -110,6 +110,36 @@ std::string JoinPath(std::string_view a, std::string_view b) {
   return out;
 }
 
+bool PathBelow(std::string_view folder, std::string_view name, std::string* path, NameOf what) {
+  std::string relative(name);
+  for (char& c : relative) {
+    if (c == '\\')
+      c = '/';
+  }
+  if (what == NameOf::kFolder) {
+    if (relative.empty()) {
+      *path = std::string(folder);
+      return true;
+    }
+    if (relative.back() == '/')
+      relative.pop_back();
+  }
+  // Every part, the first (an absolute start) and the last included, must name something below.
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = relative.find('/', start);
+    const std::string_view part = std::string_view(relative).substr(
+        start, slash == std::string::npos ? slash : slash - start);
+    if (part.empty() || part == "." || part == "..")
+      return false;
+    if (slash == std::string::npos)
+      break;
+    start = slash + 1;
+  }
+  *path = JoinPath(folder, relative);
+  return true;
+}
+
 std::string DirName(std::string_view path) {
   while (path.size() > 1 && path.back() == '/')
     path.remove_suffix(1);

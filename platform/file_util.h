@@ -30,6 +30,15 @@ bool RemoveFile(const std::string& path);
 
 // "a" + "b" -> "a/b", without doubling a separator.
 std::string JoinPath(std::string_view a, std::string_view b);
+// What a name given to PathBelow names: a file, or a folder (which may be written with a separator
+// at its end, or be empty for `folder` itself).
+enum class NameOf { kFile, kFolder };
+// The path of `name` below `folder`: `name` is relative, with '\' or '/' between its parts (skins
+// were written on a system that uses '\'), and is joined to `folder` with '/'. False, and *path
+// untouched, when the name would leave the folder or names nothing: absolute, or with an empty,
+// "." or ".." part.
+bool PathBelow(std::string_view folder, std::string_view name, std::string* path,
+               NameOf what = NameOf::kFile);
 // Folder part of a path ("a/b/c" -> "a/b", "c" -> ".").
 std::string DirName(std::string_view path);
 

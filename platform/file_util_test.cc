@@ -96,6 +96,38 @@ TEST(PathTest, JoinAndDirName) {
     EXPECT_EQ(DirName(c.path), c.dir) << c.path;
 }
 
+TEST(PathTest, PathBelowTakesEitherSeparatorAndNeverLeavesTheFolder) {
+  struct Case {
+    const char* name;
+    NameOf what;
+    const char* path;  // null: refused
+  } cases[] = {
+      {"a.png", NameOf::kFile, "/skin/a.png"},
+      {"main\\in.png", NameOf::kFile, "/skin/main/in.png"},
+      {"main/sub\\in.png", NameOf::kFile, "/skin/main/sub/in.png"},
+      {"..", NameOf::kFile, nullptr},
+      {"../a.png", NameOf::kFile, nullptr},
+      {"main\\..\\..\\a.png", NameOf::kFile, nullptr},
+      {"/etc/passwd", NameOf::kFile, nullptr},
+      {"\\etc\\passwd", NameOf::kFile, nullptr},
+      {"./a.png", NameOf::kFile, nullptr},
+      {"main//a.png", NameOf::kFile, nullptr},
+      {"main/", NameOf::kFile, nullptr},
+      {"", NameOf::kFile, nullptr},
+      {"res\\", NameOf::kFolder, "/skin/res"},
+      {"res/sub", NameOf::kFolder, "/skin/res/sub"},
+      {"", NameOf::kFolder, "/skin"},
+      {"..\\", NameOf::kFolder, nullptr},
+      {"res\\\\", NameOf::kFolder, nullptr},
+      {"/", NameOf::kFolder, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string path = "untouched";
+    EXPECT_EQ(PathBelow("/skin", c.name, &path, c.what), c.path != nullptr) << c.name;
+    EXPECT_EQ(path, c.path != nullptr ? c.path : "untouched") << c.name;
+  }
+}
+
 TEST(PathTest, ProgramDirHoldsTheRunningExecutableAndEndsInASlash) {
   const std::string folder = GetProgramDir();
   ASSERT_FALSE(folder.empty());

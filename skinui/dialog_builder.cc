@@ -89,10 +89,12 @@ bool CDialogBuilder::Load(const std::string& xml, CPaintManagerUI* manager) {
   if (!xml.empty() && xml[0] == '<') {
     markup_.document_.Load(xml, xmldoc::XmlSource::kText);
   } else {
+    // A file of the window's resource folder, or one the caller names by its absolute path.
     std::string path = xml;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (manager != nullptr && (path.empty() || path[0] != '/')) {
-      path = platform::JoinPath(manager->GetResourceFolder(), path);
+    if (manager != nullptr && (xml.empty() || xml[0] != '/') &&
+        !platform::PathBelow(manager->GetResourceFolder(), xml, &path)) {
+      UiLog("skin file outside its folder: " + xml);
+      return false;
     }
     if (!platform::FileExists(path)) {
       UiLog("skin file missing: " + path);

@@ -130,6 +130,32 @@ TEST(SkinuiDialogBuilder, RowSkinsBuildAgainFromTheKeptMarkupIntoAParent) {
   EXPECT_EQ(empty.Create(nullptr, &pm), nullptr);
 }
 
+TEST(SkinuiDialogBuilder, SkinFilesAreReadFromTheResourceFolderOnly) {
+  const testing_common::TempFolder folder("skinui_skin_files");
+  const std::string row = "<Label name=\"row\"/>";
+  ASSERT_TRUE(platform::MakeDirectories(folder.Sub("skin/rows")));
+  ASSERT_TRUE(platform::WriteFileAtomic(folder.Sub("skin/rows/row.xml"), row));
+  ASSERT_TRUE(platform::WriteFileAtomic(folder.Sub("outside.xml"), row));
+  CPaintManagerUI pm;
+  pm.SetResourceFolder(folder.Sub("skin"));
+  CapturedLog log;
+  const struct {
+    std::string name;
+    bool built;
+  } cases[] = {
+      {"rows/row.xml", true},
+      {"rows\\row.xml", true},
+      {folder.Sub("outside.xml"), true},  // a caller's own absolute path
+      {"../outside.xml", false},
+      {"rows\\..\\..\\outside.xml", false},
+  };
+  for (const auto& c : cases) {
+    CVerticalLayoutUI list;
+    CDialogBuilder builder;
+    EXPECT_EQ(builder.Create(c.name, nullptr, &pm, &list) != nullptr, c.built) << c.name;
+  }
+}
+
 std::string PngHeader(uint32_t w, uint32_t h) {
   std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
   for (uint32_t v : {w, h}) {

@@ -1,7 +1,6 @@
 #include "skinui/paint_manager.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "platform/file_util.h"
 #include "skinui/container.h"
@@ -29,27 +28,6 @@ constexpr int kDefaultFontSize = 12;
 // Controls' timers are window timers from this id up, far above the small ids windows give their
 // own timers.
 constexpr UINT_PTR kFirstControlTimer = 0x7E000000;
-
-// The file of an image a skin names: a path below `folder` with '\' or '/' between its parts (the
-// skins were drawn on a system that writes '\'). Skins arrive with updates, so a name that would
-// leave the folder (absolute, or with an empty, "." or ".." part) names no file.
-bool SkinImagePath(const std::string& folder, const std::string& name, std::string* path) {
-  std::string relative = name;
-  std::replace(relative.begin(), relative.end(), '\\', '/');
-  size_t start = 0;
-  for (;;) {
-    const size_t slash = relative.find('/', start);
-    const std::string_view part = std::string_view(relative).substr(
-        start, slash == std::string::npos ? slash : slash - start);
-    if (part.empty() || part == "." || part == "..")
-      return false;
-    if (slash == std::string::npos)
-      break;
-    start = slash + 1;
-  }
-  *path = platform::JoinPath(folder, relative);
-  return true;
-}
 
 }  // namespace
 
@@ -572,7 +550,8 @@ Image* CPaintManagerUI::GetImage(const std::string& name) {
     return it->second.get();
   std::string path, bytes;
   std::shared_ptr<Image> image;
-  if (SkinImagePath(GetResourceFolder(), name, &path) &&
+  // Skins arrive with updates: a name that would leave the resource folder names no file.
+  if (platform::PathBelow(GetResourceFolder(), name, &path) &&
       platform::ReadRegularFileAtMost(path, kMaxImageBytes, &bytes)) {
     image = CurrentBackend().DecodeImage(bytes);
   }

@@ -1,7 +1,5 @@
 #include "skinui/window_impl_base.h"
 
-#include <algorithm>
-
 #include "platform/file_util.h"
 #include "skinui/container.h"
 #include "skinui/ui_log.h"
@@ -10,9 +8,14 @@ namespace skinui {
 
 LRESULT WindowImplBase::OnCreate() {
   m_pm.Init(this);
-  std::string folder = GetSkinFolder();
-  std::replace(folder.begin(), folder.end(), '\\', '/');
-  m_pm.SetResourceFolder(platform::JoinPath(CPaintManagerUI::GetResourcePath(), folder));
+  std::string folder;
+  if (!platform::PathBelow(CPaintManagerUI::GetResourcePath(), GetSkinFolder(), &folder,
+                           platform::NameOf::kFolder)) {
+    UiLog(std::string("window ") + GetWindowClassName() + " names a skin folder outside " +
+          CPaintManagerUI::GetResourcePath() + ": " + GetSkinFolder());
+    folder = CPaintManagerUI::GetResourcePath();
+  }
+  m_pm.SetResourceFolder(folder);
   CDialogBuilder builder;
   CControlUI* root = builder.Create(GetSkinFile(), this, &m_pm);
   if (root == nullptr) {

@@ -212,7 +212,7 @@ void BM_ReceiveQConnMgr(benchmark::State& state) {
   link.sink.Expect(frame);
   uint64_t expected = 0;
   for (auto _ : state) {
-    if (!platform::WriteAll(link.peer, batch_bytes.data(), batch_bytes.size())) {
+    if (!platform::SendAll(link.peer, batch_bytes.data(), batch_bytes.size())) {
       state.SkipWithError("the peer could not write");
       return;
     }
@@ -242,7 +242,7 @@ void BM_ReceiveSocketBaseline(benchmark::State& state) {
   size_t filled = 0;
   uint64_t wrong = 0;
   for (auto _ : state) {
-    std::thread writer([&] { platform::WriteAll(peer, batch_bytes.data(), batch_bytes.size()); });
+    std::thread writer([&] { platform::SendAll(peer, batch_bytes.data(), batch_bytes.size()); });
     for (int frames = 0; frames < kFramesPerIteration;) {
       const long got = platform::ReadSome(reader, buffer.data() + filled, buffer.size() - filled);
       if (got <= 0)
@@ -290,7 +290,7 @@ void BM_ThroughputSocketBaseline(benchmark::State& state) {
     Drainer reader(peer, batch, frame);
     bool sent = true;
     for (int i = 0; i < kFramesPerIteration; ++i)
-      sent = platform::WriteAll(sender, frame.data(), frame.size()) && sent;
+      sent = platform::SendAll(sender, frame.data(), frame.size()) && sent;
     if (!reader.Join() || !sent) {
       state.SkipWithError("a frame was not written or did not arrive as sent");
       return;
@@ -312,7 +312,7 @@ void Echo(int fd) {
     body.resize(length);
     if (!platform::ReadExact(fd, body.data(), length))
       return;
-    if (!platform::WriteAll(fd, prefix, 4) || !platform::WriteAll(fd, body.data(), length))
+    if (!platform::SendAll(fd, prefix, 4) || !platform::SendAll(fd, body.data(), length))
       return;
   }
 }
@@ -347,7 +347,7 @@ void BM_RoundTripSocketBaseline(benchmark::State& state) {
   const std::string frame = MakeFrame(16);
   std::string back(frame.size(), '\0');
   for (auto _ : state) {
-    if (!platform::WriteAll(client, frame.data(), frame.size()) ||
+    if (!platform::SendAll(client, frame.data(), frame.size()) ||
         !platform::ReadExact(client, back.data(), back.size()) || back != frame) {
       state.SkipWithError("an echo did not come back as sent");
       break;

@@ -202,7 +202,7 @@ void BM_GateFrameToJobHandler(benchmark::State& state) {
       pacer.Pause();
       const std::string bytes = FrameBytes(sequence);
       const int64_t written = NowNs();
-      if (!platform::WriteAll(peer, bytes.data(), bytes.size())) {
+      if (!platform::SendAll(peer, bytes.data(), bytes.size())) {
         state.SkipWithError("the peer could not write");
         break;
       }

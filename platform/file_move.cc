@@ -53,7 +53,8 @@ int CopyFileKeepingTime(const std::string& from, const std::string& to) {
       return errno;
     }
     if (n == 0) break;
-    if (!WriteAll(out.get(), std::string_view(buf, static_cast<size_t>(n)))) return errno;
+    if (!WriteAllToFile(out.get(), std::string_view(buf, static_cast<size_t>(n))))
+      return errno;
   }
   if (::fchmod(out.get(), st.st_mode & 07777) != 0) return errno;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};

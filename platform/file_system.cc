@@ -33,7 +33,7 @@ class PosixWritableFile : public WritableFile {
   }
 
   bool Append(std::string_view data) override {
-    if (!WriteAll(fd_, data))
+    if (!WriteAllToFile(fd_, data))
       return false;
     size_ += static_cast<int64_t>(data.size());
     return true;
@@ -108,7 +108,7 @@ class UnnamedStagedFile : public StagedFile {
   ~UnnamedStagedFile() override { Close(false); }
 
   bool Append(std::string_view data) override {
-    if (fd_ < 0 || !WriteAll(fd_, data))
+    if (fd_ < 0 || !WriteAllToFile(fd_, data))
       return false;
     size_ += static_cast<int64_t>(data.size());
     return true;

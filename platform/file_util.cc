@@ -62,7 +62,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, mode_t mode
   const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0)
     return false;
-  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAllToFile(fd, data) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(tmp.c_str(), path.c_str()) == 0)
     return true;

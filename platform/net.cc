@@ -119,7 +119,7 @@ int AcceptConnection(int listen_fd) {
   return fd;
 }
 
-bool WriteAll(int fd, const void* data, size_t length) {
+bool SendAll(int fd, const void* data, size_t length) {
   const char* p = static_cast<const char*>(data);
   while (length > 0) {
     const ssize_t n = send(fd, p, length, MSG_NOSIGNAL);

@@ -53,8 +53,9 @@ int ConnectToLoopback(uint16_t port);
 // Accepts one connection on `listen_fd` (blocking, close-on-exec, TCP_NODELAY). -1 on failure.
 int AcceptConnection(int listen_fd);
 
-// Writes all of `data`; false on an error or a closed peer.
-bool WriteAll(int fd, const void* data, size_t length);
+// Sends all of `data` on the socket `fd`, without raising SIGPIPE when the peer has gone; false
+// on an error or a closed peer. (A file takes write_all.h's WriteAllToFile.)
+bool SendAll(int fd, const void* data, size_t length);
 
 // Reads exactly `length` bytes; false on an error or end of stream before that.
 bool ReadExact(int fd, void* data, size_t length);

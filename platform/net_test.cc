@@ -52,7 +52,7 @@ TEST(NetTest, SocketsAreCloseOnExec) {
   EXPECT_TRUE(IsCloseOnExec(c.server));
 
   const std::string text = "gate frame bytes";
-  ASSERT_TRUE(WriteAll(c.client, text.data(), text.size()));
+  ASSERT_TRUE(SendAll(c.client, text.data(), text.size()));
   std::string got(text.size(), '\0');
   ASSERT_TRUE(ReadExact(c.server, got.data(), got.size()));
   EXPECT_EQ(got, text);
@@ -126,7 +126,7 @@ TEST(NetTest, ReceiveNowTakesWhatHasArrivedAndSeesTheEnd) {
   ASSERT_GE(c.server, 0);
   char buffer[16];
   EXPECT_EQ(ReceiveNow(c.server, buffer, sizeof(buffer)), 0);
-  ASSERT_TRUE(WriteAll(c.client, "abc", 3));
+  ASSERT_TRUE(SendAll(c.client, "abc", 3));
   SetReceiveTimeout(c.server, 5000);
   ASSERT_TRUE(ReadExact(c.server, buffer, 1));  // waits until the bytes are there
   EXPECT_EQ(ReceiveNow(c.server, buffer, sizeof(buffer)), 2);
@@ -153,7 +153,7 @@ TEST(NetTest, EndSendingEndsOneDirectionOnly) {
   ASSERT_GE(c.server, 0);
   SetReceiveTimeout(c.server, 5000);
   SetReceiveTimeout(c.client, 5000);
-  ASSERT_TRUE(WriteAll(c.server, "reply", 5));
+  ASSERT_TRUE(SendAll(c.server, "reply", 5));
   EndSending(c.server);
   std::string got(5, '\0');
   ASSERT_TRUE(ReadExact(c.client, got.data(), got.size()));
@@ -161,7 +161,7 @@ TEST(NetTest, EndSendingEndsOneDirectionOnly) {
   char byte;
   EXPECT_EQ(ReadSome(c.client, &byte, 1), 0);  // the end of the server's sending
   // The other direction still carries data.
-  ASSERT_TRUE(WriteAll(c.client, "req", 3));
+  ASSERT_TRUE(SendAll(c.client, "req", 3));
   got.assign(3, '\0');
   ASSERT_TRUE(ReadExact(c.server, got.data(), got.size()));
   EXPECT_EQ(got, "req");

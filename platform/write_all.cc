@@ -6,7 +6,7 @@
 
 namespace platform {
 
-bool WriteAll(int fd, std::string_view data) {
+bool WriteAllToFile(int fd, std::string_view data) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);

@@ -7,7 +7,7 @@ namespace platform {
 
 // Writes all of `data` to the open file `fd`, going on after short and interrupted writes. False
 // at the first write that fails, with errno as that write left it. (A socket takes net.h's
-// WriteAll, which sends without raising SIGPIPE when the peer has gone.)
-bool WriteAll(int fd, std::string_view data);
+// SendAll, which sends without raising SIGPIPE when the peer has gone.)
+bool WriteAllToFile(int fd, std::string_view data);
 
 }  // namespace platform

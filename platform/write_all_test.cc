@@ -18,9 +18,9 @@ namespace {
 
 void Interrupted(int) {}
 
-TEST(WriteAllTest, WritesEverythingOrReportsTheWriteThatFailed) {
+TEST(WriteAllToFileTest, WritesEverythingOrReportsTheWriteThatFailed) {
   // A signal that interrupts the write once the pipe is full makes write() return early with
-  // what it took; WriteAll goes on from there.
+  // what it took; WriteAllToFile goes on from there.
   struct sigaction action {}, old {};
   action.sa_handler = Interrupted;  // no SA_RESTART: the blocked write returns
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &old), 0);
@@ -42,7 +42,7 @@ TEST(WriteAllTest, WritesEverythingOrReportsTheWriteThatFailed) {
     while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
       got.append(buf, static_cast<size_t>(n));
   });
-  EXPECT_TRUE(WriteAll(fds[1], data));
+  EXPECT_TRUE(WriteAllToFile(fds[1], data));
   ::close(fds[1]);
   reader.join();
   ::close(fds[0]);
@@ -53,12 +53,12 @@ TEST(WriteAllTest, WritesEverythingOrReportsTheWriteThatFailed) {
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (full >= 0) {
     errno = 0;
-    EXPECT_FALSE(WriteAll(full, "x"));
+    EXPECT_FALSE(WriteAllToFile(full, "x"));
     EXPECT_EQ(errno, ENOSPC);
     ::close(full);
   }
   errno = 0;
-  EXPECT_FALSE(WriteAll(-1, "x"));
+  EXPECT_FALSE(WriteAllToFile(-1, "x"));
   EXPECT_EQ(errno, EBADF);
 }
 

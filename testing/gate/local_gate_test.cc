@@ -59,7 +59,7 @@ TEST(LocalGateTest, KeyedHelloThenEncipheredPulses) {
   ASSERT_GE(fd, 0);
   platform::SetReceiveTimeout(fd, 5000);
   const std::string hello_req = Frame(7, std::string("\x10\x00", 2));
-  ASSERT_TRUE(platform::WriteAll(fd, hello_req.data(), hello_req.size()));
+  ASSERT_TRUE(platform::SendAll(fd, hello_req.data(), hello_req.size()));
 
   gateframe::PacketFrame reply;
   ASSERT_TRUE(ReadFrame(fd, &reply));
@@ -74,7 +74,7 @@ TEST(LocalGateTest, KeyedHelloThenEncipheredPulses) {
   pulse.set_speed_data(1234);
   pulse.set_attached_data("att");
   const std::string pulse_frame = Frame(1, Cipher("k3y", pulse.SerializeAsString(), true));
-  ASSERT_TRUE(platform::WriteAll(fd, pulse_frame.data(), pulse_frame.size()));
+  ASSERT_TRUE(platform::SendAll(fd, pulse_frame.data(), pulse_frame.size()));
   gateframe::PacketFrame answer;
   ASSERT_TRUE(ReadFrame(fd, &answer));
   EXPECT_EQ(answer.subid, 2);
@@ -99,13 +99,13 @@ TEST(LocalGateTest, SilentGateAndOverCapLengthAndReset) {
   const int fd = platform::ConnectToLoopback(gate.port());
   platform::SetReceiveTimeout(fd, 300);
   const std::string hello_req = Frame(7, std::string("\x10\x00", 2));
-  ASSERT_TRUE(platform::WriteAll(fd, hello_req.data(), hello_req.size()));
+  ASSERT_TRUE(platform::SendAll(fd, hello_req.data(), hello_req.size()));
   ASSERT_EQ(gate.WaitForFrames(1, 5s).size(), 1u);
   char byte;
   EXPECT_LT(platform::ReadSome(fd, &byte, 1), 0);  // nothing answered: the read times out
   // A length over the cap: the gate drops the connection.
   const std::string over("\x01\x00\x00\x01", 4);
-  ASSERT_TRUE(platform::WriteAll(fd, over.data(), over.size()));
+  ASSERT_TRUE(platform::SendAll(fd, over.data(), over.size()));
   EXPECT_TRUE(gate.WaitForOpen(0, 5s));
   platform::CloseSocket(fd);
 }

@@ -51,7 +51,7 @@ class RawHall {
     frame.payload = t.SerializeAsString();
     std::string bytes;
     ASSERT_TRUE(gateframe::EncodeFrame(frame, &bytes));
-    ASSERT_TRUE(platform::WriteAll(fd_, bytes.data(), bytes.size()));
+    ASSERT_TRUE(platform::SendAll(fd_, bytes.data(), bytes.size()));
   }
   // The next frame; kind 0 when none came.
   gateframe::PacketFrame Next() {

@@ -37,7 +37,7 @@ class RawHall {
     frame.payload = t.SerializeAsString();
     std::string bytes;
     ASSERT_TRUE(gateframe::EncodeFrame(frame, &bytes));
-    ASSERT_TRUE(platform::WriteAll(fd_, bytes.data(), bytes.size()));
+    ASSERT_TRUE(platform::SendAll(fd_, bytes.data(), bytes.size()));
   }
   // The inner message of the next transfer, which must be of (kind, subid).
   template <typename Message>

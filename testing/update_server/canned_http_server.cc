@@ -62,7 +62,7 @@ void CannedHttpServer::Serve() {
       std::lock_guard<std::mutex> lock(mutex_);
       requests_.push_back(head.substr(0, head.find("\r\n\r\n")));
     }
-    platform::WriteAll(fd, reply_.data(), reply_.size());
+    platform::SendAll(fd, reply_.data(), reply_.size());
     platform::CloseSocket(fd);
   }
 }

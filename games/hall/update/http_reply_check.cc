@@ -128,7 +128,7 @@ class ReplyServer {
         served_ = busy_ = true;
         reply = reply_;
       }
-      platform::WriteAll(fd, reply.data(), reply.size());  // fails once the client has gone
+      platform::SendAll(fd, reply.data(), reply.size());  // fails once the client has gone
       platform::EndSending(fd);
       {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -100,7 +100,7 @@ class MiniFrame : public GateSendPath {
     std::string bytes;
     EXPECT_TRUE(gateframe::EncodeFrame(frame, &bytes));
     std::lock_guard<std::mutex> lock(write_mu_);
-    return platform::WriteAll(fd_, bytes.data(), bytes.size());
+    return platform::SendAll(fd_, bytes.data(), bytes.size());
   }
   void SetNoReconnect() override { no_reconnect = true; }
 

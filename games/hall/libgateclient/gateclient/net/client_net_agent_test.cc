@@ -85,7 +85,7 @@ TEST(ClientNetAgentTest, ConnectSendReceiveAndClose) {
   // A frame that decodes, then one whose header is bad: still delivered, as an empty message.
   const std::string good("\x00\x00\x00\x09\x00\x06\x63\x68\x00\x0c\x00\x08\x7a", 13);
   const std::string bad("\x00\x00\x00\x08\x00\x09\x63\x68\x00\x0c\x00\x08", 12);
-  ASSERT_TRUE(platform::WriteAll(peer, (good + bad).data(), good.size() + bad.size()));
+  ASSERT_TRUE(platform::SendAll(peer, (good + bad).data(), good.size() + bad.size()));
   posted = pool.WaitFor(4);
   ASSERT_EQ(posted.size(), 4u);
   auto* first = static_cast<qv::CMDNetwork_DataMessage*>(posted[2]);

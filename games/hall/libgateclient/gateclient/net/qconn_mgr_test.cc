@@ -136,7 +136,7 @@ class QConnMgrTest : public ::testing::Test {
   }
 
   void PeerWrite(const std::string& bytes) {
-    ASSERT_TRUE(platform::WriteAll(peer_, bytes.data(), bytes.size()));
+    ASSERT_TRUE(platform::SendAll(peer_, bytes.data(), bytes.size()));
   }
 
   RecordingSink sink_;
@@ -201,7 +201,7 @@ TEST_F(QConnMgrTest, ABurstLongerThanAReadPassIsDeliveredWholeAndThenTheEnd) {
       frames.push_back(Frame(body));
       burst += frames.back();
     }
-    ASSERT_TRUE(platform::WriteAll(peer, burst.data(), burst.size()));
+    ASSERT_TRUE(platform::SendAll(peer, burst.data(), burst.size()));
     platform::CloseSocket(peer, c.reset);
     // A reset may discard what the manager had not read yet; a clean close loses nothing.
     const auto events = sink.WaitForType(Event::kClose);
@@ -241,7 +241,7 @@ TEST_F(QConnMgrTest, EndsOfTheConnectionAreReportedOnce) {
     ASSERT_EQ(sink.WaitFor(1).size(), 1u);
     // A valid frame first, so the case shows that the stream was read up to the fault.
     const std::string ok = Frame(Body("ok")) + c.bytes;
-    ASSERT_TRUE(platform::WriteAll(peer, ok.data(), ok.size()));
+    ASSERT_TRUE(platform::SendAll(peer, ok.data(), ok.size()));
     if (c.peer_closes) {
       sink.WaitFor(2);
       platform::CloseSocket(peer, c.reset);

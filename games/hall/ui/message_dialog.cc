@@ -21,7 +21,7 @@ HWND DialogOwnerWindow() {
   return skinui::IsWindow(g_owner) ? g_owner : nullptr;
 }
 
-MessageDialog::MessageDialog(int button_count, std::string title, std::string content,
+MessageDialog::MessageDialog(int button_count, std::string content, std::string title,
                              std::string first, std::string second)
     : button_count_(button_count),
       title_(std::move(title)),
@@ -109,13 +109,13 @@ int RunMessageDialog(MessageDialog* dialog, HWND owner) {
 int ShowMessageDialog(int button_count, const std::string& content, const std::string& title,
                       const std::string& first_button, const std::string& second_button) {
   return RunMessageDialog(
-      new MessageDialog(button_count, title, content, first_button, second_button),
+      new MessageDialog(button_count, content, title, first_button, second_button),
       DialogOwnerWindow());
 }
 
 int ShowMessageDialogWithDetail(HWND owner, const std::string& content, const std::string& title,
                                 const std::string& detail, const std::string& button) {
-  auto* dialog = new MessageDialog(1, title, content, button, "");
+  auto* dialog = new MessageDialog(1, content, title, button, "");
   dialog->SetDetail(detail);
   return RunMessageDialog(dialog, skinui::IsWindow(owner) ? owner : DialogOwnerWindow());
 }

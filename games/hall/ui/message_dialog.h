@@ -27,7 +27,8 @@ HWND DialogOwnerWindow();
 
 class MessageDialog : public skinui::WindowImplBase {
  public:
-  MessageDialog(int button_count, std::string title, std::string content, std::string first,
+  // The content before the title, as ShowMessageDialog takes them.
+  MessageDialog(int button_count, std::string content, std::string title, std::string first,
                 std::string second);
 
   // Shows `detail` (UTF-8) in the read-only field; set before the window is made. Empty: no field.

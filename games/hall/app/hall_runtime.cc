@@ -14,7 +14,6 @@ namespace hall {
 HallRuntime::HallRuntime(HallRuntimeEnvironment env)
     : env_(std::move(env)),
       folder_(env_.program_folder.empty() ? platform::GetProgramDir() : env_.program_folder),
-      poster_(env_.poster),
       config_(std::make_unique<QConfig>(platform::JoinPath(folder_, kClientIniPath))) {}
 
 HallRuntime::~HallRuntime() {
@@ -27,13 +26,10 @@ bool HallRuntime::Start(qvc::NetResultPoster* poster, HWND window) {
     return false;
   poster_ = poster;
   main_window_ = window;
-  return Start();
+  return StartFrame();
 }
 
-bool HallRuntime::Start() {
-  window_thread_.Check("HallRuntime::Start");
-  if (frame_ != nullptr)
-    return false;
+bool HallRuntime::StartFrame() {
   // The face of a user without one is drawn at random; every hall draws differently.
   std::srand(static_cast<unsigned>(env_.clock->WallSeconds() + env_.clock->TickCount()));
   config_->Load();

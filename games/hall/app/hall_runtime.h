@@ -31,9 +31,6 @@ namespace hall {
 struct HallRuntimeEnvironment {
   // Holds LobbyData/ and the games; empty: the folder of the running program.
   std::string program_folder;
-  // The main window's end of the hand-over for Start(); null: results are dropped (a hall
-  // without a window). Start(poster, window) gives the window's own.
-  qvc::NetResultPoster* poster = nullptr;
   // Makes the program's plan manager (the hall's own, with its reactions), posting to
   // `main_window` (null when started without one); null: a plain one.
   std::function<std::unique_ptr<qvc::PlanManager>(qvc::PlanTableEnv env, HWND main_window)>
@@ -61,12 +58,11 @@ class HallRuntime : public HallGate {
   HallRuntime(const HallRuntime&) = delete;
   HallRuntime& operator=(const HallRuntime&) = delete;
 
-  // Loads the settings and starts the gate client with the environment's poster and no main window:
-  // the first connect follows 100 ms later. False when the program already has a client frame
-  // (one hall runtime per program) or the frame cannot start; a failed start leaves nothing
-  // running. REQUIRES: called once.
-  bool Start();
-  // HallGate: the same, the results going to `poster` and the plan manager's notices to `window`.
+  // HallGate: loads the settings and starts the gate client, the results going to `poster` (null:
+  // dropped) and the plan manager's notices to `window` (null: none); the first connect follows
+  // 100 ms later. False when the program already has a client frame (one hall runtime per
+  // program) or the frame cannot start; a failed start leaves nothing running. REQUIRES: called
+  // once.
   bool Start(qvc::NetResultPoster* poster, HWND window) override;
   // The orderly end; idempotent.
   void Stop() override;
@@ -99,14 +95,16 @@ class HallRuntime : public HallGate {
   void RefreshCatalogue() override;
 
  private:
+  // Start's work once its poster and window are kept.
+  bool StartFrame();
   // Files the plan manager and the catalogue on the new frame, before it starts.
   void Prepare(qvc::ClientFrame& frame);
 
   const HallRuntimeEnvironment env_;
   const WindowThreadCheck window_thread_;
   const std::string folder_;
-  // What the running frame posts to: from the environment, or from Start(poster, window).
-  qvc::NetResultPoster* poster_;
+  // What the running frame posts to, from Start.
+  qvc::NetResultPoster* poster_ = nullptr;
   HWND main_window_ = nullptr;
   std::unique_ptr<QConfig> config_;
   // Built by Prepare, in this order; let go in the reverse order by Stop.

@@ -32,7 +32,6 @@ class HallRuntimeHeadlessTest : public ::testing::Test {
                                         "[ADDR]\naddr_00=gate.test:7001\n"));
     HallRuntimeEnvironment options;
     options.program_folder = folder_.path();
-    options.poster = &window_;
     options.clock = &clock_;
     options.job_clock = &clock_;
     options.job_waiter = &job_waiter_;
@@ -104,7 +103,7 @@ TEST_F(HallRuntimeHeadlessDeathTest, RequestsFromAnotherThreadThanTheWindowsEndT
 
 TEST_F(HallRuntimeHeadlessTest, LogsInAndFillsTheCatalogueStepByStep) {
   HallGate& gate = *runtime_;
-  ASSERT_TRUE(runtime_->Start());
+  ASSERT_TRUE(runtime_->Start(&window_, nullptr));
   Rounds(5);  // the first connect, 100 ms after the start
   ASSERT_EQ(agent_.connects().size(), 1u);
   EXPECT_EQ(agent_.connects()[0].host, "gate.test");

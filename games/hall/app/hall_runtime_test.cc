@@ -93,10 +93,9 @@ class HallRuntimeTest : public ::testing::Test {
 
   void TearDown() override { gate_.Stop(); }
 
-  HallRuntimeEnvironment Options(testing::QueuedPoster* window) {
+  HallRuntimeEnvironment Options() {
     HallRuntimeEnvironment options;
     options.program_folder = folder_.path();
-    options.poster = window;
     return options;
   }
 
@@ -111,7 +110,7 @@ TEST_F(HallRuntimeTest, LogsInThroughTheHallGateFillsTheCatalogueAndStopsWithNot
   testing::QueuedPoster window;
   const size_t threads_before = ThreadCount();
   qvc::PlanManager* made = nullptr;
-  HallRuntimeEnvironment options = Options(&window);
+  HallRuntimeEnvironment options = Options();
   options.make_manager = [&](qvc::PlanTableEnv env, HWND) {
     auto manager = std::make_unique<qvc::PlanManager>(std::move(env));
     made = manager.get();
@@ -121,7 +120,7 @@ TEST_F(HallRuntimeTest, LogsInThroughTheHallGateFillsTheCatalogueAndStopsWithNot
   HallGate& hall_gate = runtime;
   EXPECT_EQ(hall_gate.catalogue(), nullptr) << "no catalogue before the runtime runs";
 
-  ASSERT_TRUE(runtime.Start());
+  ASSERT_TRUE(runtime.Start(&window, nullptr));
   EXPECT_TRUE(runtime.running());
   EXPECT_EQ(runtime.config().pageid.value, 4);
   ASSERT_NE(made, nullptr) << "the creator's plan manager is the program's";
@@ -213,8 +212,8 @@ TEST_F(HallRuntimeTest, LogsInThroughTheHallGateFillsTheCatalogueAndStopsWithNot
 
 TEST_F(HallRuntimeTest, WithoutSettingsTheCatalogueAsksForPageOne) {
   testing::QueuedPoster window;
-  HallRuntime runtime(Options(&window));
-  ASSERT_TRUE(runtime.Start());
+  HallRuntime runtime(Options());
+  ASSERT_TRUE(runtime.Start(&window, nullptr));
   runtime.SetCredentials("dora", "pa55");
   runtime.StartLogin();
   std::vector<std::pair<uint32_t, std::string>> requests;
@@ -238,11 +237,11 @@ TEST_F(HallRuntimeTest, WithoutSettingsTheCatalogueAsksForPageOne) {
 
 TEST_F(HallRuntimeTest, ASecondRuntimeIsRefusedAndLeavesTheFirstOneAndItsWindowAlone) {
   testing::QueuedPoster first_window, second_window;
-  HallRuntime first(Options(&first_window));
-  ASSERT_TRUE(first.Start());
+  HallRuntime first(Options());
+  ASSERT_TRUE(first.Start(&first_window, nullptr));
   {
-    HallRuntime second(Options(&second_window));
-    EXPECT_FALSE(second.Start());
+    HallRuntime second(Options());
+    EXPECT_FALSE(second.Start(&second_window, nullptr));
     EXPECT_FALSE(second.running());
     second.StartLogin();  // not running: nothing
   }

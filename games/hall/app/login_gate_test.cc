@@ -71,9 +71,8 @@ class LoginGateTest : public testing::LoginFixture {
         "[ADDR]\naddr_00=127.0.0.1:" + std::to_string(gate_server_.port()) + "\n"));
     HallRuntimeEnvironment options;
     options.program_folder = folder_.Sub("program");
-    options.poster = &window_;
     runtime_ = std::make_unique<HallRuntime>(options);
-    ASSERT_TRUE(runtime_->Start());
+    ASSERT_TRUE(runtime_->Start(&window_, nullptr));
     // The main window files the captcha's kind when it starts the runtime.
     runtime_->AddCommandFactory(qv::cmd::kKindCaptcha, &qv::CreateCaptchaCommand);
     ASSERT_TRUE(WaitOnWindowThread(

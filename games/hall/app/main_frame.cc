@@ -60,6 +60,7 @@ const skinui::NotifyMapEntry kMainFrameNotifyMap[] = {
 
 MainFrame::MainFrame(MainFrameEnvironment env)
     : env_(std::move(env)),
+      result_windows_(&ProcessReqWinRegistry::Instance()),
       hall_table_(this),
       match_table_(this),
       plan_rows_(ViewEnvironment(), nullptr) {
@@ -69,8 +70,6 @@ MainFrame::MainFrame(MainFrameEnvironment env)
   hall_table_.Set(cmd::hallclient::kPlanAllStartPoint, &MainFrame::OnPlanAllStartPoint);
   match_table_.Set(cmd::matchclient::kJoinRsp, &MainFrame::OnJoinRsp);
   match_table_.Set(cmd::matchclient::kMatchPrize, &MainFrame::OnMatchPrize);
-  if (env_.result_windows == nullptr)
-    env_.result_windows = &ProcessReqWinRegistry::Instance();
 }
 
 MainFrame::~MainFrame() {
@@ -184,7 +183,7 @@ void MainFrame::OnNetResult(qv::CMD_base* command, uint32_t session_low, uint32_
   } else if (command->kind == cmd::kKindHallClient) {
     hall_table_.HandleCmd(command);
   }
-  env_.result_windows->Dispatch(command, session_low, session_high);
+  result_windows_->Dispatch(command, session_low, session_high);
 }
 
 void MainFrame::OnLoginResult(qv::CMD_base* command) {

@@ -51,7 +51,6 @@ struct MainFrameEnvironment {
   MyMatch* my_match = nullptr;
   AccountRecord* account = nullptr;
   AccountStore* accounts = nullptr;
-  ProcessReqWinRegistry* result_windows = nullptr;
   platform::WebLinkOpener* links = nullptr;
   const platform::Clock* clock = &platform::SystemClock();
   // The hall runtime, not started: the window starts it at its first layout with its poster and
@@ -136,6 +135,8 @@ class MainFrame : public skinui::WindowImplBase, public qvc::NetResultPoster {
   void OnMatchPrize(qv::CMD_base* command);
 
   MainFrameEnvironment env_;
+  // The windows every result is offered to after the window's own tables.
+  ProcessReqWinRegistry* const result_windows_;
   UILeftGroup* group_bar_ = nullptr;         // owned by the window's tree
   UIPlanList* plan_tree_ = nullptr;          // owned by the window's tree
   skinui::CControlUI* hall_info_ = nullptr;  // "richedit_hall_info"

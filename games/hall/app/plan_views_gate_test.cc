@@ -117,7 +117,6 @@ TEST(PlanViewsOverTheGate, AFewHundredPlansFromTheLocalGateFillTheViewsAndFollow
   WindowPoster poster;
   HallRuntimeEnvironment options;
   options.program_folder = folder.path();
-  options.poster = &poster;
   HallRuntime runtime(options);
   MyMatch my_match;
   std::vector<uint32_t> signups;
@@ -144,7 +143,7 @@ TEST(PlanViewsOverTheGate, AFewHundredPlansFromTheLocalGateFillTheViewsAndFollow
     }
   } cleanup{runtime, gate, window, driver};
 
-  ASSERT_TRUE(runtime.Start());
+  ASSERT_TRUE(runtime.Start(&poster, nullptr));
   runtime.SetCredentials("dora", "pa55");
   runtime.StartLogin();
   const auto filled = [&](uint32_t group, int rows) {

@@ -58,7 +58,6 @@ TEST(SignupEndToEndTest, TheDialogSignsUpAndTheNextPressWithdraws) {
   std::atomic<int> gate_closed{0};
   HallRuntimeEnvironment options;
   options.program_folder = folder.path();
-  options.poster = &window;
   options.make_manager = [&](qvc::PlanTableEnv env, HWND) {
     return HallPlanManagerFactory(my_match, [&](UINT message, WPARAM, LPARAM) {
       gate_closed += message == WM_GATE_CLOSED;
@@ -66,7 +65,7 @@ TEST(SignupEndToEndTest, TheDialogSignsUpAndTheNextPressWithdraws) {
     })(std::move(env));
   };
   HallRuntime runtime(options);
-  ASSERT_TRUE(runtime.Start());
+  ASSERT_TRUE(runtime.Start(&window, nullptr));
   ASSERT_NE(dynamic_cast<HallPlanManager*>(runtime.plan_manager()), nullptr);
   runtime.SetCredentials("dora", "pa55");
   runtime.StartLogin();

@@ -354,10 +354,4 @@ void ClientFrame::CheckHeartbeat() {
   }
 }
 
-bool SendHello(ClientFrame& frame) {
-  qv::CmdHelloReq hello;
-  hello.message.set_ad_id(0);  // set, so present on the wire
-  return frame.SendToGate(&hello);
-}
-
 }  // namespace qvc

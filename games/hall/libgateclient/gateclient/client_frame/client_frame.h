@@ -148,7 +148,4 @@ class ClientFrame {
   ReconnectSchedule reconnects_;
 };
 
-// Sends the hello of a new connection: a HelloReq whose only field is ad_id = 0.
-bool SendHello(ClientFrame& frame);
-
 }  // namespace qvc

@@ -67,8 +67,9 @@ class GameList {
   GameList(const GameList&) = delete;
   GameList& operator=(const GameList&) = delete;
 
-  // The program's one list, of the folder of the running executable. Windows take the list from
-  // their creator, which joins it to the program's update flow; this one updates no game.
+  // A list of the running executable's folder, made on first use, that updates no game. The hall
+  // itself does not use it: its list is made in main, joined to the update flow there, and
+  // handed to the windows.
   static GameList& Instance();
 
   // Reads the list file. Attributes a "game" element lacks are added with their defaults

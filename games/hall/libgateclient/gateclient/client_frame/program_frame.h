@@ -1,6 +1,7 @@
 // The program's one client frame: StartClientFrame makes it, lets its creator file the frame's
-// receivers (plan manager, catalogue) and starts it; everything that needs the program's gate
-// connection finds it through ProgramClientFrame. DestroyClientFrame is the orderly end.
+// receivers (plan manager, catalogue) and starts it, and refuses a second one while it lives;
+// DestroyClientFrame is the orderly end. The frame's creator (the hall runtime) keeps it;
+// ProgramClientFrame only tells whether, and which, frame the program has.
 //
 // Threads: start and destroy on the thread that owns the hall runtime (the window thread); the
 // pointer may be read from any thread.

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "games/hall/app/account_fields.h"
 #include "games/hall/app/account_record.h"
 #include "games/hall/app/account_store.h"
 #include "games/hall/app/hall_gate.h"
@@ -19,20 +20,13 @@
 namespace hall {
 namespace {
 
-// Bytes an account and a password may have, each.
-constexpr size_t kMinField = 6;
-constexpr size_t kMaxField = 32;
 // The rows of the saved-account list.
 constexpr int kAccountRowHeight = 30;
 constexpr int kRemoveButtonSide = 16;
 constexpr char kRemoveButtonImage[] = "logon\\delete2.png";
 
-bool OutOfRange(const std::string& field) {
-  return field.size() < kMinField || field.size() > kMaxField;
-}
-
-std::string TextOf(skinui::CControlUI* control) {
-  return control != nullptr ? std::string(control->GetText()) : std::string();
+bool OutOfRange(const std::string& field, size_t min_bytes, size_t max_bytes) {
+  return field.size() < min_bytes || field.size() > max_bytes;
 }
 
 void FocusField(skinui::CControlUI* field) {
@@ -125,14 +119,14 @@ bool LoginDialog::CheckLogonInput() {
   // The account goes on in the ANSI code page, as the saved accounts keep it; the password is
   // hashed from the UTF-8 the user typed. Both lengths count bytes of the ANSI form.
   const std::string account = ControlTextAnsi(account_edit_);
-  const std::string password_utf8 = TextOf(password_edit_);
+  const std::string password_utf8 = ControlTextUtf8(password_edit_);
   // After a box about a field the keys go to that field, to correct it.
-  if (OutOfRange(ControlTextAnsi(password_edit_))) {
+  if (OutOfRange(ControlTextAnsi(password_edit_), kMinPasswordBytes, kMaxPasswordBytes)) {
     skinui::MessageBox(GetHWND(), "请输入密码,至少6位\n最多32位", "请输入密码", MB_ICONWARNING);
     FocusField(password_edit_);
     return false;
   }
-  if (OutOfRange(account)) {
+  if (OutOfRange(account, kMinAccountBytes, kMaxAccountBytes)) {
     skinui::MessageBox(GetHWND(), "请输入账号,至少6位,最多32位", "请输入账号", MB_ICONWARNING);
     FocusField(account_edit_);
     return false;

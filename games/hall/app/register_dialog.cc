@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "games/hall/app/account_fields.h"
 #include "games/hall/app/hall_gate.h"
 #include "games/hall/app/png_control.h"
 #include "games/hall/text/utf.h"
@@ -20,11 +21,8 @@
 namespace hall {
 namespace {
 
-// Byte limits of the fields as typed.
-constexpr size_t kMaxAccountBytes = 32;
+// Byte limits of the fields as typed, beside the account's and password's (account_fields.h).
 constexpr size_t kMaxNicknameBytes = 32;
-constexpr size_t kMinPasswordBytes = 6;
-constexpr size_t kMaxPasswordBytes = 32;
 constexpr size_t kCaptchaBytes = 4;
 // Units of UTF-16 a check takes.
 constexpr size_t kMinAccountUnits = 6;
@@ -41,10 +39,6 @@ bool IsAsciiLetter(char16_t c) {
 }
 bool IsAsciiDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
-}
-
-std::string TextOf(skinui::CControlUI* control) {
-  return control != nullptr ? std::string(control->GetText()) : std::string();
 }
 
 // At most kMaxResultInfoUnits of `utf8`, cut at a whole character; malformed bytes become U+FFFD.
@@ -221,11 +215,11 @@ bool RegisterDialog::OnRegisterClick(void* param) {
     return true;
   // The limits count bytes of the fields' ANSI form; the checks and the request take the text as
   // typed (UTF-8), so a character the code page lacks is never sent as its stand-in '?'.
-  const std::string account = TextOf(account_edit_);
-  const std::string nickname = TextOf(nickname_edit_);
-  const std::string password1 = TextOf(password1_edit_);
-  const std::string password2 = TextOf(password2_edit_);
-  const std::string captcha = TextOf(captcha_edit_);
+  const std::string account = ControlTextUtf8(account_edit_);
+  const std::string nickname = ControlTextUtf8(nickname_edit_);
+  const std::string password1 = ControlTextUtf8(password1_edit_);
+  const std::string password2 = ControlTextUtf8(password2_edit_);
+  const std::string captcha = ControlTextUtf8(captcha_edit_);
   if (ControlTextAnsi(account_edit_).size() > kMaxAccountBytes) {
     Refuse("账号长度为6-32位", account_edit_);
     return true;

@@ -22,6 +22,10 @@ void SetControlTextAnsi(skinui::CControlUI* control, std::string_view ansi) {
   SetControlTextUtf8(control, WindowTextOfAnsi(ansi).c_str());
 }
 
+std::string ControlTextUtf8(const skinui::CControlUI* control) {
+  return control != nullptr ? std::string(control->GetText()) : std::string();
+}
+
 std::string ControlTextAnsi(const skinui::CControlUI* control) {
   return control != nullptr ? Utf8ToAnsi(std::string_view(control->GetText())) : std::string();
 }

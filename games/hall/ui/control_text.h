@@ -24,6 +24,9 @@ void SetControlTextUtf8(skinui::CControlUI* control, const char* utf8);
 // Sets `ansi`, a text in the ANSI code page, as the control's text, as SetControlTextUtf8 does.
 void SetControlTextAnsi(skinui::CControlUI* control, std::string_view ansi);
 
+// The control's text as the window library holds it (UTF-8); empty for a null control.
+std::string ControlTextUtf8(const skinui::CControlUI* control);
+
 // The control's text in the ANSI code page (a character the code page lacks becomes '?'), as the
 // hall reads what the user typed; empty for a null control.
 std::string ControlTextAnsi(const skinui::CControlUI* control);

@@ -49,8 +49,10 @@ TEST(HallControlText, TheAnsiCodePageIsConvertedOnlyForAnsiTexts) {
   for (const Case& c : cases) {
     label.SetText(c.shown);
     EXPECT_EQ(ControlTextAnsi(&label), c.ansi) << c.shown;
+    EXPECT_EQ(ControlTextUtf8(&label), c.shown) << "as held";
   }
   EXPECT_EQ(ControlTextAnsi(nullptr), "");
+  EXPECT_EQ(ControlTextUtf8(nullptr), "");
   ASSERT_TRUE(SetAnsiCodePage(""));
 }
 

@@ -385,6 +385,10 @@ SdlBackend::SdlBackend(std::string font_file) : font_file_(std::move(font_file))
   // A composition longer than a text event holds arrives whole (SDL_TEXTEDITING_EXT).
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // The click that activates a window also acts, as on the desktop the hall comes from. SDL drops
+  // a click that comes within 10 ms of the window's focus by default: a window that got the keys
+  // back as its dialog closed, and read both at once, lost the click.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = SDL_GetError();
     return;

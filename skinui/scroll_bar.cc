@@ -14,9 +14,13 @@
 namespace skinui {
 namespace {
 
-// Drawn when an image cannot be decoded: the track's and the thumb's colours.
-constexpr DWORD kTrackColour = 0xFFF0F4F8;
-constexpr DWORD kThumbColours[kScrollThumbFaces] = {0xFFB9C6D6, 0xFF8FA8C6, 0xFF3A73B8};
+// The track's faces and the thumb's, in their strips' order (scroll_bar_art.h).
+enum TrackFace { kRoomFace, kGrooveFace, kPressedGrooveFace };
+enum ThumbFace { kNormalFace, kHotFace, kPushedFace };
+
+// Drawn when an image cannot be decoded: each face's colour.
+constexpr DWORD kTrackColours[kScrollTrackFaces] = {0xFFF7F9FC, 0xFFE2E8F0, 0xFFC9D9EE};
+constexpr DWORD kThumbColours[kScrollThumbFaces] = {0xFFA3B5CB, 0xFF7F9BBF, 0xFF3A73B8};
 
 std::shared_ptr<Image> Decode(const char* name) {
   for (size_t i = 0; i < kScrollBarImagesCount; ++i) {
@@ -27,6 +31,30 @@ std::shared_ptr<Image> Decode(const char* name) {
     }
   }
   return nullptr;
+}
+
+// Face `face` of a strip of `faces` bar-wide faces `height` tall over `dest`: the `cap` rows at
+// each end as drawn, the rows between stretched; a `dest` shorter than both caps shows half of
+// each. Without the whole strip, the face's colour.
+void DrawFace(RenderTarget& hdc, const Image* strip, int faces, int height, int cap, int face,
+              DWORD colour, const RECT& dest) {
+  if (strip == nullptr || strip->width() < faces * kScrollBarWidth || strip->height() < height) {
+    hdc.FillRect(dest, colour);
+    return;
+  }
+  const LONG shown = std::min<LONG>(cap, (dest.bottom - dest.top) / 2);
+  const LONG x = LONG{face} * kScrollBarWidth;
+  const LONG w = kScrollBarWidth;
+  if (shown > 0) {
+    hdc.DrawImage(*strip, RECT{dest.left, dest.top, dest.right, dest.top + shown},
+                  RECT{x, 0, x + w, shown});
+    hdc.DrawImage(*strip, RECT{dest.left, dest.bottom - shown, dest.right, dest.bottom},
+                  RECT{x, height - shown, x + w, height});
+  }
+  if (dest.bottom - dest.top > 2 * shown) {
+    hdc.DrawImage(*strip, RECT{dest.left, dest.top + shown, dest.right, dest.bottom - shown},
+                  RECT{x, cap, x + w, height - cap});
+  }
 }
 
 }  // namespace
@@ -160,40 +188,35 @@ void CScrollBarUI::DoPaint(RenderTarget& hdc, const RECT& paint) {
   if (RectEmpty(IntersectRects(paint, rect_)))
     return;
   LoadImages();
-  if (track_image_) {
-    hdc.DrawImage(*track_image_, rect_,
-                  RECT{0, 0, track_image_->width(), track_image_->height()});
-  } else {
-    hdc.FillRect(rect_, kTrackColour);
-  }
+  const auto track = [&](int face, const RECT& dest) {
+    DrawFace(hdc, track_image_.get(), kScrollTrackFaces, kScrollTrackImageHeight, kScrollTrackCap,
+             face, kTrackColours[face], dest);
+  };
   const ScrollGeometry geometry = owner_->GetScrollGeometry();
-  if (!geometry.Shown())
-    return;  // the room kept while everything fits: the track alone
-  const LONG top = rect_.top + geometry.ThumbTop(owner_->GetScrollPos());
-  const RECT thumb{rect_.left, top, rect_.right, top + geometry.ThumbLength()};
-  const int face = dragging_ ? 2 : hot_ ? 1 : 0;
-  const bool whole = thumb_image_ && thumb_image_->width() >= kScrollThumbFaces * kScrollBarWidth &&
-                     thumb_image_->height() >= kScrollThumbImageHeight;
-  if (!whole) {
-    hdc.FillRect(thumb, kThumbColours[face]);
+  if (!geometry.Shown()) {
+    track(kRoomFace, rect_);  // the room kept while everything fits: no groove, no thumb
     return;
   }
-  // The caps as drawn, the middle stretched; a thumb shorter than both caps shows half of each.
-  const LONG cap = std::min<LONG>(kScrollThumbCap, (thumb.bottom - thumb.top) / 2);
-  const LONG x = LONG{face} * kScrollBarWidth;
-  const LONG w = kScrollBarWidth;
-  const LONG h = kScrollThumbImageHeight;
-  if (cap > 0) {
-    hdc.DrawImage(*thumb_image_, RECT{thumb.left, thumb.top, thumb.right, thumb.top + cap},
-                  RECT{x, 0, x + w, cap});
-    hdc.DrawImage(*thumb_image_, RECT{thumb.left, thumb.bottom - cap, thumb.right, thumb.bottom},
-                  RECT{x, h - cap, x + w, h});
+  track(kGrooveFace, rect_);
+  const LONG top = rect_.top + geometry.ThumbTop(owner_->GetScrollPos());
+  const RECT thumb{rect_.left, top, rect_.right, top + geometry.ThumbLength()};
+  if (paging_ != ScrollGeometry::Part::kNone) {
+    // A held press shows on the part of the groove it pages over: from the thumb's middle (under
+    // the thumb) to the groove's end on the press's side.
+    RECT part = rect_;
+    const LONG middle = (thumb.top + thumb.bottom) / 2;
+    if (paging_ == ScrollGeometry::Part::kBeforeThumb) {
+      part.bottom = middle;
+    } else {
+      part.top = middle;
+    }
+    hdc.PushClip(part);
+    track(kPressedGrooveFace, rect_);
+    hdc.PopClip();
   }
-  if (thumb.bottom - thumb.top > 2 * cap) {
-    hdc.DrawImage(*thumb_image_,
-                  RECT{thumb.left, thumb.top + cap, thumb.right, thumb.bottom - cap},
-                  RECT{x, kScrollThumbCap, x + w, h - kScrollThumbCap});
-  }
+  const int face = dragging_ ? kPushedFace : hot_ ? kHotFace : kNormalFace;
+  DrawFace(hdc, thumb_image_.get(), kScrollThumbFaces, kScrollThumbImageHeight, kScrollThumbCap,
+           face, kThumbColours[face], thumb);
 }
 
 }  // namespace skinui

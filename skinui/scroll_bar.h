@@ -7,9 +7,10 @@
 //   every kTrackRepeatMs after kTrackRepeatDelayMs while the button is held and the thumb has not
 //   reached the pointer (a timer of the window, so tests step the library clock);
 // - the wheel over it scrolls the layout, as over the rows.
-// It shows the hall's look (images drawn by art/scroll_bar.py, compiled in): a light track, and
-// the thumb normal, hot while the pointer is over the bar, and pressed while it is dragged. With
-// nothing to scroll (the layout keeping the bar's room) it shows the track alone.
+// It shows the hall's look (images drawn by art/scroll_bar.py, compiled in): a light groove down
+// the bar, pressed on the side a held track press pages toward, and a thumb that fills the groove,
+// normal, hot while the pointer is over the bar, and pressed while it is dragged. With nothing to
+// scroll (the layout keeping the bar's room) it shows the empty room, without groove or thumb.
 //
 // The bar is not one of the layout's children: the layout hit-tests, paints and attaches it.
 #pragma once

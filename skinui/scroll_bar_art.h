@@ -11,11 +11,17 @@ namespace skinui {
 extern const EmbeddedImage kScrollBarImages[];
 extern const size_t kScrollBarImagesCount;
 
-// The track, stretched over the whole bar.
+// The track's faces side by side, each as wide as the bar and kScrollTrackImageHeight tall: the
+// bar's room with nothing to scroll, the groove, and the groove pressed (the part a held press on
+// the track pages over). The kScrollTrackCap pixels at each end are the groove's rounded ends,
+// drawn as they are, and the rows between them stretch over the bar's length.
 inline constexpr char kScrollBarTrackImage[] = "skinui/scroll_bar/track.png";
+inline constexpr int kScrollTrackFaces = 3;
+inline constexpr int kScrollTrackImageHeight = 24;
+inline constexpr int kScrollTrackCap = 7;
 // Three thumb faces side by side (normal, hot, pushed), each as wide as the bar and
-// kScrollThumbImageHeight tall; the kScrollThumbCap pixels at each end are the rounded caps,
-// drawn as they are, and the rows between them stretch over the thumb's length.
+// kScrollThumbImageHeight tall, with caps of kScrollThumbCap pixels drawn and stretched as the
+// track's are.
 inline constexpr char kScrollBarThumbImage[] = "skinui/scroll_bar/thumb.png";
 inline constexpr int kScrollThumbFaces = 3;
 inline constexpr int kScrollThumbImageHeight = 24;

@@ -1,14 +1,18 @@
-"""The images of the window library's scroll bar (skinui/art/scroll_bar/): the track and the
-thumb's three faces (normal, hot, pushed) side by side.
+"""The images of the window library's scroll bar (skinui/art/scroll_bar/): the track's three faces
+(the room kept with nothing to scroll, the groove, the groove pressed) and the thumb's three faces
+(normal, hot, pushed), each strip's faces side by side.
 
-They are drawn in the hall's palette (games/hall/app/art/art_common.py): a light track parted
-from the rows by a hairline, and a rounded thumb in the hall's blue greys that fills out and
-darkens under the pointer and turns the hall's blue while it is dragged. The bar stretches the
-track over its height and the thumb's middle rows over the thumb's length, keeping the rounded
-caps (scroll_bar_art.h: kScrollThumbCap pixels at each end), so the shading runs across the thumb
-only. Shapes are drawn four times larger and scaled down, so their edges are smooth. The build
-compiles the images into the library (embed_images.cmake). Run with scripts/make-art (Debian's
-python3-pil).
+They are drawn in the hall's palette (games/hall/app/art/art_common.py). While everything fits,
+the bar's room is the light panel parted from the rows by a hairline; while there is something to
+scroll, a rounded groove runs down it, a shade darker and sunken (darker along its left side, its
+rim parting it from the rows), and the part of it that a held press on the track pages over turns
+a light blue. The thumb is a rounded pill that
+fills the groove but for a pixel of its rim all round: a blue grey, darker under the pointer and
+the hall's blue while it is dragged. The bar stretches each face's middle rows over its length and
+draws the rounded caps as they are (scroll_bar_art.h: kScrollTrackCap and kScrollThumbCap pixels
+at each end), so the shading runs across the bar only. Shapes are drawn four times larger and
+scaled down, so their edges are smooth. The build compiles the images into the library
+(embed_images.cmake). Run with scripts/make-art (Debian's python3-pil).
 """
 import os
 import sys
@@ -23,15 +27,23 @@ import art_common as art  # noqa: E402
 OUT_DIR = os.path.join(HERE, "scroll_bar")
 SS = 4  # supersampling factor
 WIDTH = 14  # kScrollBarWidth
+TRACK_H = 24  # kScrollTrackImageHeight
 THUMB_H = 24  # kScrollThumbImageHeight
-TRACK_H = 8
-TRACK = (0xF0, 0xF4, 0xF8)
+ROOM = art.PANEL
 HAIRLINE = (0xDD, 0xE5, 0xEF)
-# Each face: its colour and how far it stands in from the bar's sides.
-FACES = [
-    ((0xB9, 0xC6, 0xD6), 3),  # normal: slim, a quiet blue grey
-    ((0x8F, 0xA8, 0xC6), 2),  # hot: fuller and darker under the pointer
-    (art.BLUE, 2),  # pushed: the hall's blue while dragged
+# The groove stands GROOVE_INSET pixels in from the bar's sides and ends; the thumb one more.
+GROOVE_INSET = 1
+THUMB_INSET = 2
+# Each groove face: its left (shadowed) and right colours and its rim.
+GROOVES = [
+    ((0xD3, 0xDB, 0xE6), (0xE4, 0xE9, 0xF0), (0xB9, 0xC6, 0xD6)),  # normal: a light groove
+    ((0xB7, 0xCC, 0xE8), (0xCB, 0xDB, 0xEF), (0x93, 0xAF, 0xD3)),  # pressed: a light blue
+]
+# Each thumb face's colour.
+THUMBS = [
+    (0xA3, 0xB5, 0xCB),  # normal: a quiet blue grey
+    (0x7F, 0x9B, 0xBF),  # hot: darker under the pointer
+    art.BLUE,  # pushed: the hall's blue while dragged
 ]
 
 
@@ -40,37 +52,50 @@ def save(image, name):
     image.save(os.path.join(OUT_DIR, name), optimize=True)
 
 
-def track():
-    image = Image.new("RGBA", (WIDTH, TRACK_H), TRACK + (255,))
-    ImageDraw.Draw(image).line([(0, 0), (0, TRACK_H)], fill=HAIRLINE + (255,))
-    save(image, "track.png")
-
-
-def thumb_face(colour, inset):
-    """One face: a pill `inset` pixels in from each side, shaded from light on its left to dark on
-    its right, with a darker rim and a light line down its left."""
-    w, h = WIDTH * SS, THUMB_H * SS
-    box = [inset * SS, SS, w - inset * SS - 1, h - SS - 1]
+def pill(size, inset, left, right, rim, shine=None):
+    """A rounded bar `inset` pixels in from each side of `size`, shaded from `left` to `right`
+    across, with a rim, and with a light line down its left when `shine` is given."""
+    w, h = size[0] * SS, size[1] * SS
+    box = [inset * SS, inset * SS, w - inset * SS - 1, h - inset * SS - 1]
     radius = (box[2] - box[0]) / 2
     mask = Image.new("L", (w, h), 0)
     ImageDraw.Draw(mask).rounded_rectangle(box, radius, fill=255)
-    face = art.horizontal_gradient((w, h), art.shade(colour, 1.1), art.shade(colour, 0.9))
     image = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-    image.paste(face, (0, 0), mask)
+    image.paste(art.horizontal_gradient((w, h), left, right), (0, 0), mask)
     draw = ImageDraw.Draw(image)
-    draw.rounded_rectangle(box, radius, outline=art.shade(colour, 0.78) + (255,), width=SS)
-    shine = box[0] + 2 * SS
-    draw.line([(shine, box[1] + radius), (shine, box[3] - radius)],
-              fill=art.shade(colour, 1.25) + (150,), width=SS)
-    return image.resize((WIDTH, THUMB_H), Image.LANCZOS)
+    draw.rounded_rectangle(box, radius, outline=rim + (255,), width=SS)
+    if shine is not None:
+        x = box[0] + 2 * SS
+        draw.line([(x, box[1] + radius), (x, box[3] - radius)], fill=shine + (150,), width=SS)
+    return image.resize(size, Image.LANCZOS)
+
+
+def room(hairline):
+    """The bar's room: the panel, with the hairline that parts it from the rows where no groove
+    does."""
+    image = Image.new("RGBA", (WIDTH, TRACK_H), ROOM + (255,))
+    if hairline:
+        ImageDraw.Draw(image).line([(0, 0), (0, TRACK_H)], fill=HAIRLINE + (255,))
+    return image
+
+
+def track():
+    faces = [room(hairline=True)]
+    for left, right, rim in GROOVES:
+        face = room(hairline=False)
+        groove = pill((WIDTH, TRACK_H), GROOVE_INSET, left, right, rim)
+        face.alpha_composite(groove)
+        faces.append(face)
+    save(art.side_by_side(faces), "track.png")
 
 
 def thumb():
-    strip = Image.new("RGBA", (WIDTH * len(FACES), THUMB_H), (0, 0, 0, 0))
-    for i, (colour, inset) in enumerate(FACES):
-        face = thumb_face(colour, inset)
-        strip.paste(face, (i * WIDTH, 0), face)
-    save(strip, "thumb.png")
+    faces = [
+        pill((WIDTH, THUMB_H), THUMB_INSET, art.shade(colour, 1.1), art.shade(colour, 0.92),
+             art.shade(colour, 0.78), shine=art.shade(colour, 1.25))
+        for colour in THUMBS
+    ]
+    save(art.side_by_side(faces), "thumb.png")
 
 
 if __name__ == "__main__":

@@ -377,12 +377,9 @@ TEST_F(SdlTest, TheScrollBarImagesDecodeInTheSizesTheBarDrawsFrom) {
     SCOPED_TRACE(e.name);
     auto image = backend_->DecodeImage(std::string(reinterpret_cast<const char*>(e.bytes), e.size));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->width(), std::string(e.name) == kScrollBarThumbImage
-                                  ? kScrollThumbFaces * kScrollBarWidth
-                                  : kScrollBarWidth);
-    if (std::string(e.name) == kScrollBarThumbImage) {
-      EXPECT_EQ(image->height(), kScrollThumbImageHeight);
-    }
+    const bool thumb = std::string(e.name) == kScrollBarThumbImage;
+    EXPECT_EQ(image->width(), (thumb ? kScrollThumbFaces : kScrollTrackFaces) * kScrollBarWidth);
+    EXPECT_EQ(image->height(), thumb ? kScrollThumbImageHeight : kScrollTrackImageHeight);
   }
 }
 

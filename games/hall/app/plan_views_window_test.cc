@@ -11,6 +11,7 @@
 #include "games/hall/app/testing/plan_views_fixture.h"
 #include "games/hall/ui/testing/screenshot.h"
 #include "skinui/scroll_bar.h"
+#include "skinui/scroll_bar_art.h"
 #include "skinui/sdl/sdl_backend.h"
 
 namespace hall {
@@ -51,9 +52,10 @@ class PlanViewsWindowTest : public PlanViewsTest {
     EXPECT_TRUE(skinui::TestDriver::SaveScreenshot(*host_, png));
     return png;
   }
-  // The sample hall: three games of 120 plans each, the first one shown.
-  void OpenSampleHall(const std::string& skin = PLAN_VIEWS_HOST_SKIN) {
-    testing::FillSampleHall(fixture_, 3, 120, testing::kTestToday);
+  // The sample hall: three games of 120 plans each (or `games` of `plans`), the first one shown.
+  void OpenSampleHall(const std::string& skin = PLAN_VIEWS_HOST_SKIN, int games = 3,
+                      int plans = 120) {
+    testing::FillSampleHall(fixture_, games, plans, testing::kTestToday);
     host_ = std::make_unique<testing::PlanViewsHost>(Links(), skin);
     host_->Open();
     driver_.RunUntilIdle();
@@ -145,6 +147,86 @@ TEST_F(PlanViewsWindowTest, TheScrollBarShowsItsThumbNormalHotAndPressed) {
   // Each look darker than the one before: hot under the pointer, the hall's blue when pressed.
   EXPECT_LT(Light(looks[1].thumb), Light(looks[0].thumb));
   EXPECT_LT(Light(looks[2].thumb), Light(looks[1].thumb));
+}
+
+// Whether a pixel is the thumb's, in any of its looks: one of the hall's blues, well darker than
+// the groove it runs in.
+bool ThumbPixel(uint32_t argb) {
+  return Hue(argb) == 'b' && Light(argb) < 620;
+}
+
+// The bar as a player sees it over catalogues of every length: with a few rows only the room it
+// keeps; with 300 plans a groove down the bar and a thumb filling most of its width; with 10,000 a
+// thumb of the least length, whole; and a held press on the track shows on the part of the groove
+// it pages over, the other part keeping its look.
+TEST_F(PlanViewsWindowTest, TheScrollBarReadsAsABarOverCataloguesOfEveryLength) {
+  platform::ManualClock ui_clock;  // a held press repeats only when the test moves the clock
+  skinui::TestDriver held(&ui_clock);
+  struct Case {
+    int plans;
+    bool bar;
+  };
+  for (const Case& c : {Case{4, false}, Case{300, true}, Case{10000, true}}) {
+    SCOPED_TRACE(c.plans);
+    OpenSampleHall(PLAN_VIEWS_HOST_SKIN, 1, c.plans);
+    const RECT bar = tree().GetScrollBar()->GetPos();
+    ASSERT_EQ(bar.right - bar.left, skinui::kScrollBarWidth);
+    const int x = (bar.left + bar.right) / 2;
+    const std::string name = "plan_views_bar_" + std::to_string(c.plans);
+    const Screenshot shot(Shot(name + ".png"));
+    ASSERT_TRUE(shot.ok());
+    const uint32_t room = shot.At(bar.right - 1, bar.bottom - 1);
+    ASSERT_EQ(tree().IsScrollBarShown(), c.bar);
+    if (!c.bar) {
+      EXPECT_EQ(shot.Ink(RECT{bar.left + 1, bar.top, bar.right, bar.bottom}, room), 0)
+          << "no groove and no thumb in the room kept for the bar";
+      host_->DestroyWindow();
+      continue;
+    }
+    const skinui::ScrollGeometry geometry = tree().GetScrollGeometry();
+    if (c.plans == 10000) {
+      EXPECT_EQ(geometry.ThumbLength(), skinui::kMinThumbLength);
+    }
+    const int thumb_top = bar.top + geometry.ThumbTop(tree().GetScrollPos());
+    const int thumb_bottom = thumb_top + geometry.ThumbLength();
+    int across = 0;
+    for (int px = bar.left; px < bar.right; ++px)
+      across += ThumbPixel(shot.At(px, (thumb_top + thumb_bottom) / 2));
+    EXPECT_GE(across, skinui::kScrollBarWidth * 2 / 3) << "the thumb fills most of the bar";
+    int along = 0;
+    for (int py = bar.top; py < bar.bottom; ++py)
+      along += ThumbPixel(shot.At(x, py));
+    EXPECT_LE(along, geometry.ThumbLength());
+    EXPECT_GE(along, geometry.ThumbLength() - 4) << "the whole thumb, caps and all";
+    // Below the thumb: the groove, darker than the room and lighter than the thumb.
+    const int below = (thumb_bottom + bar.bottom) / 2;
+    const uint32_t groove = shot.At(x, below);
+    EXPECT_FALSE(ThumbPixel(groove));
+    EXPECT_LT(Light(groove), Light(room) - 40) << "the groove shows";
+    EXPECT_GE(shot.Ink(RECT{bar.left, below, bar.right, below + 1}, room),
+              skinui::kScrollBarWidth - 2)
+        << "the groove runs across the bar";
+
+    // The track pressed below the thumb and held: pressed from the thumb down, not above it.
+    const LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(bar.bottom - 4));
+    skinui::PostMessage(host_->GetHWND(), WM_LBUTTONDOWN, 0, at);
+    held.RunUntilIdle();
+    ASSERT_EQ(tree().GetScrollPos(), geometry.view()) << "the press paged down";
+    const Screenshot pressed(Shot(name + "_held.png"));
+    ASSERT_TRUE(pressed.ok());
+    const uint32_t paged = pressed.At(x, bar.bottom - 12);
+    EXPECT_FALSE(ThumbPixel(paged));
+    EXPECT_NE(paged, groove) << "the part paged over looks pressed";
+    const int top = bar.top + geometry.ThumbTop(tree().GetScrollPos());
+    if (top > bar.top + 2 * skinui::kScrollThumbCap) {
+      EXPECT_EQ(pressed.At(x, (bar.top + top) / 2), groove) << "the other part does not";
+    }
+    skinui::PostMessage(host_->GetHWND(), WM_LBUTTONUP, 0, at);
+    held.RunUntilIdle();
+    const Screenshot released(Shot(name + "_let_go.png"));
+    EXPECT_EQ(released.At(x, bar.bottom - 12), groove) << "let go, the groove as before";
+    host_->DestroyWindow();
+  }
 }
 
 TEST_F(PlanViewsWindowTest, TheFoldButtonFoldsATypeAndTheNextTypeMovesUnderIt) {

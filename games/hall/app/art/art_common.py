@@ -84,14 +84,20 @@ def rounded_button(size, colour, radius=6, label=None, label_colour=WHITE, font_
     return image
 
 
-def four_state_strip(faces):
-    """The normal, hot, pushed and disabled faces side by side, as SetButtonImage(image, 4, true)
-    reads them."""
+def side_by_side(faces):
+    """Faces of one size in a row, left to right: the strips the skins and the window library cut
+    a control's looks from."""
     w, h = faces[0].size
     strip = Image.new("RGBA", (w * len(faces), h), (0, 0, 0, 0))
     for i, face in enumerate(faces):
         strip.paste(face, (i * w, 0), face)
     return strip
+
+
+def four_state_strip(faces):
+    """The normal, hot, pushed and disabled faces side by side, as SetButtonImage(image, 4, true)
+    reads them."""
+    return side_by_side(faces)
 
 
 def button_strip(size, normal, hot, pushed, label=None, font_size=14, radius=6):

@@ -3,7 +3,8 @@
 // full, the seats taken so far. It asks for the plan's start points and fills itself again every
 // second, so the count follows the service. "signup" sends the sign-up and closes; "cancel"
 // closes. Both close with result 1, or "signup" with kResultNotSent when the sign-up could not
-// be sent; only a click acts, and only the first one.
+// be sent; only a click acts (Enter or Space on a button clicks it), and only the first one. The
+// dialog opens with the keys on "signup", the skin's default button.
 //
 // Threads: window thread only; the catalogue and the kept details it reads are copies.
 #pragma once

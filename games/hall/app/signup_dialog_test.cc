@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "games/hall/app/signup_flow.h"
@@ -258,6 +259,45 @@ TEST_F(SignupDialogTest, ASignupThatCannotLeaveClosesWithItsOwnResult) {
   EXPECT_TRUE(gate.RequestsOf("signup").empty());
   ASSERT_EQ(gate.refused().size(), 1u);
   EXPECT_EQ(gate.refused()[0].what, "signup");
+}
+
+// The dialog opens with the keys on 立即报名, which shows them: Enter or Space signs up, as a
+// click does. Tab takes them to 取消, where Enter closes without a sign-up; Escape does nothing.
+TEST_F(SignupDialogTest, OpensWithTheKeysOnSignupWhereEnterOrSpaceSignsUp) {
+  catalogue.SetPlans({Plan(7, "周末欢乐赛", 1, 6, 502, 41)});
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<WPARAM, WORD>> keys;
+    size_t signups;
+    bool closed_by_keys;
+  } cases[] = {
+      {"Enter", {{VK_RETURN, 0}}, 1, true},
+      {"Space", {{VK_SPACE, 0}}, 1, true},
+      {"Tab, Enter", {{VK_TAB, 0}, {VK_RETURN, 0}}, 0, true},
+      {"Tab, Shift+Tab, Space", {{VK_TAB, 0}, {VK_TAB, skinui::MK_SHIFT}, {VK_SPACE, 0}}, 1, true},
+      {"Escape", {{VK_ESCAPE, 0}}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool closed_by_keys = false;
+    const UINT result = WithDialog(7, [&](SignupDialog& dialog) {
+      skinui::CControlUI* signup = TestDriver::Find(dialog, "signup");
+      ASSERT_NE(signup, nullptr);
+      EXPECT_EQ(dialog.GetPaintManager().GetFocus(), signup);
+      EXPECT_TRUE(signup->IsFocused());
+      const HWND h = dialog.GetHWND();
+      for (const auto& [key, modifiers] : c.keys) {
+        if (skinui::IsWindow(h))
+          driver.PressKey(dialog, key, modifiers);
+      }
+      driver.RunUntilIdle();
+      closed_by_keys = !skinui::IsWindow(h);
+    });
+    EXPECT_EQ(closed_by_keys, c.closed_by_keys);
+    EXPECT_EQ(result, SignupDialog::kResultClosed);
+    EXPECT_EQ(gate.RequestsOf("signup").size(), c.signups);
+    gate.Clear();
+  }
 }
 
 TEST_F(SignupDialogTest, TheWindowManagersCloseSignsNothingUp) {

@@ -1,7 +1,8 @@
 // The hall's own windows as a person handles them, drawn for real (SDL offscreen): the main window
 // and the About box move when their caption band is dragged and stay put otherwise, the About box
-// opens from the main window and closes by Enter, Escape or its button, and the login dialog's
-// fields copy and paste through the clipboard (the password giving nothing away).
+// opens from the main window with the keys on its button and closes by Enter, Escape, Space or its
+// button, and the login dialog's fields copy and paste through the clipboard (the password giving
+// nothing away).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -158,6 +159,7 @@ TEST_F(HallWindowsTest, TheAboutBoxOpensFromTheMainWindowMovesByItsBannerAndClos
       {"Enter", [](TestDriver& d, WindowImplBase& box) { d.PressKey(box, VK_RETURN); }},
       {"Escape", [](TestDriver& d, WindowImplBase& box) { d.PressKey(box, VK_ESCAPE); }},
       {"its button", [](TestDriver& d, WindowImplBase& box) { d.Click(box, "about_ok"); }},
+      {"Space", [](TestDriver& d, WindowImplBase& box) { d.PressKey(box, VK_SPACE); }},
   };
   bool first = true;
   for (const Case& c : cases) {
@@ -165,6 +167,8 @@ TEST_F(HallWindowsTest, TheAboutBoxOpensFromTheMainWindowMovesByItsBannerAndClos
     TestDriver::AnswerNextModal([&](WindowImplBase& box) {
       shown = true;
       EXPECT_EQ(std::string(TestDriver::Find(box, "about_version")->GetText()), "Tarvix，1.0 版");
+      // A box opens with the keys on its button, which shows them.
+      EXPECT_EQ(box.GetPaintManager().GetFocus(), TestDriver::Find(box, "about_ok")) << c.what;
       if (first) {
         EXPECT_TRUE(TestDriver::SaveScreenshot(box, ::testing::TempDir() + "about_box.png"));
         const DragCase drags[] = {
@@ -191,7 +195,7 @@ TEST_F(HallWindowsTest, TheAboutBoxOpensFromTheMainWindowMovesByItsBannerAndClos
     EXPECT_TRUE(skinui::IsWindow(frame_->GetHWND())) << c.what;
     first = false;
   }
-  EXPECT_EQ(abouts_, 3);
+  EXPECT_EQ(abouts_, 4);
 }
 
 TEST_F(HallWindowsTest, TheLoginFieldsCopyAndPasteThroughTheClipboardButThePasswordGivesNothing) {

@@ -130,9 +130,9 @@ wait_login() {
     fail "the login dialog is not drawn"
 }
 
-# Closes the hall with its close button and the confirmation (screenshot $1 of the confirmation
-# when named): scripts/run then ends normally with the hall.
-close_hall() {
+# Presses the hall's close button and answers the confirmation 是 (screenshot $1 of the
+# confirmation when named).
+confirm_close() {
   click $((main_x + 579)) $((main_y + 18))
   wait_for 30 find_window tarvix "" 360x190 || fail "no confirmation"
   local confirm_x=$win_x confirm_y=$win_y
@@ -140,6 +140,11 @@ close_hall() {
     fail "the confirmation is not drawn"
   [ -z "${1:-}" ] || shot "$1"
   click $((confirm_x + 123)) $((confirm_y + 160))
+}
+# Closes the hall with its close button and the confirmation (screenshot $1 of the confirmation
+# when named): scripts/run then ends normally with the hall.
+close_hall() {
+  confirm_close "$@"
   wait_for 60 bash -c "! kill -0 $run_pid 2>/dev/null" || fail "scripts/run did not end with the hall"
   local status=0
   wait "$run_pid" || status=$?

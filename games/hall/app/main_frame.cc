@@ -161,7 +161,12 @@ LRESULT MainFrame::HandleCustomMessage(UINT message, WPARAM, LPARAM lParam, BOOL
     qvc::FinishNetResult(record);
     return 0;
   }
-  if (message == WM_TIMER || message == WM_GATE_CLOSED) {
+  if (message == WM_GATE_CLOSED) {
+    handled = TRUE;
+    OnGateClosed();
+    return 0;
+  }
+  if (message == WM_TIMER) {
     handled = TRUE;
     return 0;
   }
@@ -380,6 +385,12 @@ void MainFrame::OnJoinRsp(qv::CMD_base* command) {
 void MainFrame::OnMatchPrize(qv::CMD_base* command) {
   const auto& prize = static_cast<qv::CmdMatchPrize*>(command)->message;
   plan_rows_.RefreshPlanRow(prize.plan_id());
+  if (hot_list_ != nullptr)
+    hot_list_->Refresh();
+}
+
+void MainFrame::OnGateClosed() {
+  plan_rows_.RefreshShownRows();
   if (hot_list_ != nullptr)
     hot_list_->Refresh();
 }

@@ -133,6 +133,9 @@ class MainFrame : public skinui::WindowImplBase, public qvc::NetResultPoster {
   void OnPlanAllStartPoint(qv::CMD_base* command);
   void OnJoinRsp(qv::CMD_base* command);
   void OnMatchPrize(qv::CMD_base* command);
+  // The link to the gate was lost, and with it every sign-up (HallPlanManager): the rows that
+  // offered a withdrawal offer the sign-up again.
+  void OnGateClosed();
 
   MainFrameEnvironment env_;
   // The windows every result is offered to after the window's own tables.

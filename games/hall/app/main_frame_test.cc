@@ -752,5 +752,53 @@ TEST_F(MainFrameTest, ARowsClickWhileTheLinkIsDownIsToldAndChangesNothing) {
   gate_.SetLinkUp(true);
 }
 
+// The gate is lost while the player is signed up: the sign-ups are forgotten with it
+// (HallPlanManager), and the row's button and the hot list's say so at once. They went on
+// offering the withdrawal, whose click then started a sign-up, until the catalogue answered on a
+// later connection.
+TEST_F(MainFrameTest, TheGatesLossTurnsTheWithdrawalButtonsBackIntoSignUps) {
+  testing::CatalogueFixture fixture;
+  fixture.SetGroups({{7, "斗地主"}});
+  fixture.SetLists(7, {{121, "满人赛"}});
+  fixture.SetPlans(7, 121, {{.plan_id = 101, .name = "六人赛"}, {.plan_id = 102, .name = "九人赛"}});
+  fixture.SetStartPoint(7, 101, 2, 6);
+  fixture.SetStartPoint(7, 102, 3, 9);
+  fixture.SetRecommended({{.plan_id = 101, .name = "六人赛"}});
+  gate_.SetCatalogue(&fixture.catalogue());
+  Open();
+  Deliver(new qv::CmdAllGroupRsp);
+  auto* recommended = new qv::CmdAllPlanRsp;
+  recommended->message.set_list_id(qvc::PlanList::kRecommendedListId);
+  Deliver(recommended);
+  skinui::CButtonUI* signed_row = SignupButtonOf(*frame_->plan_tree(), 101);
+  skinui::CButtonUI* other_row = SignupButtonOf(*frame_->plan_tree(), 102);
+  ASSERT_NE(signed_row, nullptr);
+  ASSERT_NE(other_row, nullptr);
+  const std::string sign_up_look = signed_row->GetButtonImage();
+  auto hot_button = [&] {
+    skinui::CControlUI* hot = frame_->FindControl("HotMatchList");
+    skinui::CControlUI* join = hot != nullptr ? hot->FindByName("button_join") : nullptr;
+    return join != nullptr ? std::string(join->GetText()) : std::string("(none)");
+  };
+  EXPECT_EQ(hot_button(), "立即报名");
+
+  auto* join = new qv::CmdJoinRsp;
+  join->message.set_join_result(qv::matchclient::JoinRsp::JOIN_RESULT_ACCEPTED);
+  join->message.set_plan_id(101);
+  my_match_.OnMatchClientCmd(join);
+  Deliver(join);
+  ASSERT_NE(signed_row->GetButtonImage(), sign_up_look) << "the row offers the withdrawal";
+  ASSERT_EQ(hot_button(), "退  赛");
+
+  // The gate client's loss, as HallPlanManager reports it: the sign-ups emptied, then the post.
+  my_match_.Clear();
+  skinui::PostMessage(frame_->GetHWND(), WM_GATE_CLOSED, 0, 0);
+  driver_.RunUntilIdle();
+  EXPECT_EQ(SignupButtonOf(*frame_->plan_tree(), 101), signed_row) << "the same row";
+  EXPECT_EQ(signed_row->GetButtonImage(), sign_up_look);
+  EXPECT_EQ(other_row->GetButtonImage(), sign_up_look);
+  EXPECT_EQ(hot_button(), "立即报名");
+}
+
 }  // namespace
 }  // namespace hall

@@ -97,6 +97,18 @@ void PlanTreePresenter::RefreshPlanRow(uint32_t plan_id) {
     tree_->RefreshPlanRow(plan_id, *texts);
 }
 
+void PlanTreePresenter::RefreshShownRows() {
+  if (tree_ == nullptr)
+    return;
+  const uint32_t group_id = tree_->current_group();
+  for (uint32_t list_id : tree_->ShownTypes()) {
+    for (const PlanRow& row : ListRows(group_id, list_id)) {
+      if (row.texts)
+        tree_->RefreshPlanRow(row.plan_id, *row.texts, /*unless_same=*/true);
+    }
+  }
+}
+
 std::vector<uint32_t> PlanTreePresenter::ListsOfGroup(uint32_t group_id) const {
   const qvc::PlanList* list = catalogue();
   if (list == nullptr)

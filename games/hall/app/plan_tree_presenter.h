@@ -52,6 +52,9 @@ class PlanTreePresenter {
   void ShowListPlans(uint32_t list_id, uint32_t group_id);
   // Every row of the plan is filled again.
   void RefreshPlanRow(uint32_t plan_id);
+  // Every row shown is filled again from the catalogue and the sign-ups where its texts changed
+  // (the gate's loss forgets every sign-up); rows the catalogue no longer holds stay as they are.
+  void RefreshShownRows();
 
   // --- reads, each under the catalogue's lock once; empty without a catalogue
   // The ids of the group's lists in the catalogue's order.

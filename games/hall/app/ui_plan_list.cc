@@ -261,11 +261,19 @@ void UIPlanList::RefreshPlanRow(uint32_t plan_id) {
     RefreshPlanRow(plan_id, *texts);
 }
 
-void UIPlanList::RefreshPlanRow(uint32_t plan_id, const PlanRowTexts& texts) {
+void UIPlanList::RefreshPlanRow(uint32_t plan_id, const PlanRowTexts& texts, bool unless_same) {
   for (const auto& type : root_->children()) {
     if (PlanTreeNode* item = type->FindChild(plan_id))
-      FillItemRow(*item, texts);
+      FillItemRow(*item, texts, unless_same);
   }
+}
+
+std::vector<uint32_t> UIPlanList::ShownTypes() const {
+  std::vector<uint32_t> lists;
+  lists.reserve(root_->children().size());
+  for (const auto& type : root_->children())
+    lists.push_back(static_cast<uint32_t>(type->data().id));
+  return lists;
 }
 
 void UIPlanList::SetExpanded(PlanTreeNode* type, bool expanded) {

@@ -9,7 +9,8 @@
 //                                 RemoveStaleTypes;
 //   plan answer for one list:     ClearShownPlans, AddOrUpdatePlan for each plan of the list,
 //                                 RemoveStalePlans (that list);
-//   start point, join, prize:     RefreshPlanRow.
+//   start point, join, prize:     RefreshPlanRow;
+//   the gate's loss:              RefreshPlanRow of every row shown, where its texts changed.
 // The presenter hands the tree finished texts (the forms that take a name or PlanRowTexts); the
 // forms without them read the one list or plan through the catalogue's locked read themselves.
 // A row's sign-up button enters the sign-up flow.
@@ -84,8 +85,11 @@ class UIPlanList : public skinui::CListUI {
   void RemovePlanRows(uint32_t plan_id);
   // Fills the plan's rows again from the catalogue (under every type), every text of them.
   void RefreshPlanRow(uint32_t plan_id);
-  // The same with the texts made already.
-  void RefreshPlanRow(uint32_t plan_id, const PlanRowTexts& texts);
+  // The same with the texts made already; with `unless_same`, a row that shows them already is
+  // left alone.
+  void RefreshPlanRow(uint32_t plan_id, const PlanRowTexts& texts, bool unless_same = false);
+  // The lists shown as types, in the tree's order.
+  std::vector<uint32_t> ShownTypes() const;
 
   // Folds (false) or unfolds (true) a type: its item rows are hidden or shown, and its row shows
   // the button that does the opposite.

@@ -42,10 +42,8 @@ class SignUpSubscriber final : public ICmdSubscriber {
     const auto& detail = static_cast<qv::CmdGetMatchDetailRsp*>(command)->message;
     if (detail.plan_id() != plan_id_) return 0;
     done_ = true;
-    if (detail.has_detail_titlematch() &&
-        !requests_.SendJoinReq(MatchAppIdOfDetail(detail), false)) {
-      GC_LOG(kLogFailure) << " 报名请求没有发出: plan_id=" << plan_id_;
-    }
+    if (detail.has_detail_titlematch())
+      requests_.SendJoinReq(MatchAppIdOfDetail(detail), false);  // logs a join that stayed
     return 0;
   }
   bool KeepSubscribed() override { return !done_; }
@@ -154,6 +152,7 @@ bool GateRequests::SignUp(uint32_t plan_id) {
   if (!SendThroughGateOn(detail, &connid)) {
     // The subscriber ends at the next reply without joining.
     request->state.store(SignUpRequest::kNotSent, std::memory_order_release);
+    GC_LOG(kLogFailure) << " 报名请求没有发出: plan_id=" << plan_id;
     return false;
   }
   request->connid.store(connid, std::memory_order_release);
@@ -167,7 +166,10 @@ bool GateRequests::SendJoinReq(uint32_t match_app_id, bool is_quit) {
   join.message.set_is_quit(is_quit);
   join.routing.apptype = qv::route::kMatchAppType;
   join.routing.appid = match_app_id;
-  return WrapAndSend(join);
+  if (WrapAndSend(join))
+    return true;
+  GC_LOG(kLogFailure) << (is_quit ? " 退赛" : " 报名") << "请求没有发出: match_app=" << match_app_id;
+  return false;
 }
 
 }  // namespace qvc

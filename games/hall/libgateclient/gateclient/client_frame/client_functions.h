@@ -31,7 +31,8 @@ class GateRequests {
   void SendLogin(std::unique_ptr<qv::CmdLoginReq> login);
 
   // Each of these is true when its request left, false when it did not (the link is not up, or
-  // the command may not travel through the gate).
+  // the command may not travel through the gate). A sign-up or join that did not leave is
+  // logged as such (level 3), the click that made it having been told.
   //
   // Wraps an application command into a transfer and sends it; a command that may not travel
   // through the gate is dropped.

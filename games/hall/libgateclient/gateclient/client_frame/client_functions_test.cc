@@ -158,6 +158,15 @@ TEST_F(ClientFunctionsTest, RequestsWhileTheLinkIsDownSaySoAndNeverLeave) {
     return n;
   };
   EXPECT_EQ(logged_as_sent(), 0u) << "no request that stayed is logged as sent";
+  // The click's requests that stayed say so in the log: a reader sees what the player was told.
+  std::vector<std::string> not_sent;
+  for (const LogCapture::Record& r : LogCapture::Records()) {
+    if (r.text.find("请求没有发出") != std::string::npos)
+      not_sent.push_back(r.text);
+  }
+  ASSERT_EQ(not_sent.size(), 2u);
+  EXPECT_NE(not_sent[0].find(" 退赛请求没有发出: match_app=41"), std::string::npos) << not_sent[0];
+  EXPECT_NE(not_sent[1].find(" 报名请求没有发出: plan_id=7"), std::string::npos) << not_sent[1];
 
   EXPECT_TRUE(requests_.SendThroughGate(funds));
   EXPECT_TRUE(requests_.RequestMatchDetail(7));

@@ -45,7 +45,8 @@ class RenderTarget {
   virtual void DrawBorder(const RECT& rect, int size, DWORD argb) = 0;
   // Draws `source` of `image` stretched over `dest`.
   virtual void DrawImage(const Image& image, const RECT& dest, const RECT& source) = 0;
-  // UTF-8 text inside `box` with the DT_* placement of `format`.
+  // UTF-8 text inside `box` with the DT_* placement of `format`; a single line too wide for the
+  // box with DT_END_ELLIPSIS ends in "…" after the whole characters that fit (text_fit.h).
   virtual void DrawText(const std::string& text, const RECT& box, const FontSpec& font, DWORD argb,
                         UINT format) = 0;
   // Drawing is limited to the intersection of the pushed rectangles.

@@ -13,6 +13,7 @@
 #include "platform/x11_errors.h"
 #include "skinui/image_header.h"
 #include "skinui/sdl/x11_focus.h"
+#include "skinui/text_fit.h"
 #include "skinui/text_input.h"
 #include "skinui/ui_defs.h"
 #include "skinui/ui_log.h"
@@ -107,6 +108,12 @@ class SdlTarget : public RenderTarget {
       return;
     int w = 0, h = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+    if (wrap == 0 && (format & DT_END_ELLIPSIS) && w > box.right - box.left) {
+      tex = TextPicture(FittedText(text, font, box.right - box.left), font, argb, 0);
+      if (tex == nullptr)
+        return;
+      SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+    }
     LONG x = box.left, y = box.top;
     if (format & DT_CENTER)
       x = box.left + (box.right - box.left - w) / 2;
@@ -145,6 +152,20 @@ class SdlTarget : public RenderTarget {
 
  private:
   using TextKey = std::tuple<std::string, int, bool, DWORD, int>;
+  using FitKey = std::tuple<std::string, int, bool, int>;
+
+  // `text` cut to `width` with the ellipsis, remembered: a label that does not fit is cut again
+  // at every repaint otherwise.
+  const std::string& FittedText(const std::string& text, const FontSpec& font, int width) {
+    const FitKey key{text, font.size, font.bold, width};
+    if (const auto it = fitted_.find(key); it != fitted_.end())
+      return it->second;
+    if (fitted_.size() >= kTextCacheEntries)
+      fitted_.clear();
+    std::string fitted = FitWithEllipsis(
+        text, width, [&](const std::string& t) { return backend_->MeasureText(t, font).cx; });
+    return fitted_.emplace(key, std::move(fitted)).first->second;
+  }
 
   void ApplyClip() {
     if (clips_.empty()) {
@@ -196,6 +217,7 @@ class SdlTarget : public RenderTarget {
       SDL_DestroyTexture(tex);
     text_lru_.clear();
     text_index_.clear();
+    fitted_.clear();
     clips_.clear();
   }
 
@@ -206,6 +228,7 @@ class SdlTarget : public RenderTarget {
   std::map<const SdlImage*, SDL_Texture*> images_;
   std::list<std::pair<TextKey, SDL_Texture*>> text_lru_;
   std::map<TextKey, std::list<std::pair<TextKey, SDL_Texture*>>::iterator> text_index_;
+  std::map<FitKey, std::string> fitted_;
 };
 
 class SdlWindow : public NativeWindow {

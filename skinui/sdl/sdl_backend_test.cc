@@ -17,6 +17,7 @@
 #include "skinui/scroll_bar_art.h"
 #include "skinui/test_driver.h"
 #include "skinui/test_window.h"
+#include "skinui/text_fit.h"
 
 namespace skinui {
 namespace {
@@ -115,6 +116,48 @@ TEST_F(SdlTest, ChineseTextIsDrawnWhereItsLabelsAreAndNowhereElse) {
   const SIZE two = backend_->MeasureText("登录", w.GetPaintManager().GetFont(-1));
   EXPECT_GE(two.cx, 28);
   EXPECT_LE(two.cx, 36);
+}
+
+// A label with "endellipsis" whose text is too wide shows the whole characters that fit and the
+// ellipsis, drawn exactly as a label holding that cut text.
+TEST_F(SdlTest, ALabelTooNarrowForItsTextEndsItInAnEllipsis) {
+  const std::string skin =
+      "<Window size=\"400,120\"><Font id=\"0\" size=\"13\" default=\"true\"/>"
+      "<VerticalLayout>"
+      "<Label name=\"cut\" width=\"110\" height=\"30\" endellipsis=\"true\"/>"
+      "<Label name=\"expected\" width=\"110\" height=\"30\"/>"
+      "<Control/></VerticalLayout></Window>";
+  SkinTestWindow w(skin.c_str());
+  ASSERT_NE(w.Create(nullptr, "skinui ellipsis", 0, 0), nullptr);
+  const std::string long_text = "积分赛9880号(109880)";
+  const FontSpec font = w.GetPaintManager().GetFont(-1);
+  const std::string fitted = FitWithEllipsis(
+      long_text, 110, [&](const std::string& t) { return backend_->MeasureText(t, font).cx; });
+  ASSERT_NE(fitted, long_text);
+  ASSERT_TRUE(fitted.ends_with(kEllipsis));
+  TestDriver::Find(w, "cut")->SetText(long_text.c_str());
+  TestDriver::Find(w, "expected")->SetText(fitted.c_str());
+  w.ShowWindow();
+  TestDriver d;
+  d.RunUntilIdle();
+  const std::string png = ::testing::TempDir() + "skinui_ellipsis.png";
+  ASSERT_TRUE(TestDriver::SaveScreenshot(w, png));
+  SDL_Surface* raw = IMG_Load(png.c_str());
+  ASSERT_NE(raw, nullptr);
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  auto pixel = [&](int x, int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                             y * s->pitch)[x];
+  };
+  int differing = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 110; ++x)
+      differing += pixel(x, y) != pixel(x, y + 30);
+  }
+  SDL_FreeSurface(s);
+  EXPECT_EQ(differing, 0) << "the cut label is drawn as its cut text; see " << png;
+  EXPECT_GT(InkIn(png, TestDriver::Find(w, "cut")->GetPos()), 100);
 }
 
 TEST_F(SdlTest, NativeMouseEventsReachTheControlsAsClicks) {

@@ -69,8 +69,11 @@ make_home() {
 }
 
 # Starts scripts/run over the build on a virtual display of its own, with the home's folders and
-# the options given; its output in $tmp/run.out, its pid in run_pid.
+# the options given; its output in $tmp/run.out, its pid in run_pid. The work folder of a run
+# before (a script may start several over one home) goes first: scripts/run empties it only once
+# it is under way, and a wait could meanwhile take that run's display number or logs for this one's.
 start_run() {
+  rm -rf "$work"
   bash "$src/scripts/run" --xvfb "$@" --no-build --build "$build" --folder "$folder" \
     --work "$work" >"$tmp/run.out" 2>&1 &
   run_pid=$!

@@ -4,6 +4,7 @@
 
 #include "skinui/image_header.h"
 #include "skinui/message_queue.h"
+#include "skinui/text_fit.h"
 #include "skinui/utf8.h"
 #include "skinui/window_wnd.h"
 
@@ -26,7 +27,7 @@ class SizedImage : public Image {
 
 class HeadlessWindow::Recorder : public RenderTarget {
  public:
-  explicit Recorder(std::vector<DrawOp>* ops) : ops_(ops) {}
+  Recorder(std::vector<DrawOp>* ops, HeadlessBackend* backend) : ops_(ops), backend_(backend) {}
   void FillRect(const RECT& rect, DWORD argb) override {
     ops_->push_back(DrawOp{DrawOp::kFill, rect, argb, {}});
   }
@@ -36,15 +37,23 @@ class HeadlessWindow::Recorder : public RenderTarget {
   void DrawImage(const Image&, const RECT& dest, const RECT&) override {
     ops_->push_back(DrawOp{DrawOp::kImage, dest, 0, {}});
   }
-  void DrawText(const std::string& text, const RECT& box, const FontSpec&, DWORD argb,
-                UINT) override {
-    ops_->push_back(DrawOp{DrawOp::kText, box, argb, text});
+  void DrawText(const std::string& text, const RECT& box, const FontSpec& font, DWORD argb,
+                UINT format) override {
+    if ((format & DT_END_ELLIPSIS) == 0 || (format & DT_WORDBREAK) != 0) {
+      ops_->push_back(DrawOp{DrawOp::kText, box, argb, text});
+      return;
+    }
+    ops_->push_back(DrawOp{DrawOp::kText, box, argb,
+                           FitWithEllipsis(text, box.right - box.left, [&](const std::string& t) {
+                             return static_cast<int>(backend_->MeasureText(t, font).cx);
+                           })});
   }
   void PushClip(const RECT&) override {}
   void PopClip() override {}
 
  private:
   std::vector<DrawOp>* ops_;
+  HeadlessBackend* backend_;
 };
 
 HeadlessWindow::~HeadlessWindow() {
@@ -70,7 +79,7 @@ void HeadlessWindow::Activate() {
 RenderTarget& HeadlessWindow::BeginPaint() {
   ops_.clear();
   if (!recorder_)
-    recorder_ = std::make_unique<Recorder>(&ops_);
+    recorder_ = std::make_unique<Recorder>(&ops_, backend_);
   return *recorder_;
 }
 

@@ -1,8 +1,9 @@
 // The backend for tests: no pixels. Native windows remember their bounds and visibility, paints
 // are recorded as a list of drawing operations a test can inspect, images are "decoded" by reading
 // the size from a PNG or BMP header, and text is measured with fixed advances (half the font size
-// for a byte below 0x80, the full size for any other character). The clipboard lives in the
-// backend object.
+// for a byte below 0x80, the full size for any other character); a single line drawn with
+// DT_END_ELLIPSIS is recorded as it would show, cut to its box by that measure (text_fit.h). The
+// clipboard lives in the backend object.
 //
 // The keyboard focus follows what a desktop without a window manager does: a window that is shown
 // takes it, a window that is hidden or destroyed with it leaves nobody with it, and Activate gives
@@ -21,7 +22,7 @@ struct DrawOp {
   enum Kind { kFill, kBorder, kImage, kText } kind;
   RECT rect;
   DWORD colour = 0;
-  std::string text;  // kText
+  std::string text;  // kText: as drawn (cut with an ellipsis when asked and too long)
 };
 
 class HeadlessBackend;

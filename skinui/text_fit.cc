@@ -8,7 +8,7 @@ namespace skinui {
 
 std::string FitWithEllipsis(const std::string& text, int width,
                             const std::function<int(const std::string&)>& measure) {
-  if (measure(text) <= width)
+  if (text.empty() || measure(text) <= width)
     return text;
   // The cuts that keep whole characters, shortest first; a cut's width only grows with its
   // length, so the longest that fits is found by halving.

@@ -23,6 +23,7 @@ TEST(TextFitTest, ATextTooWideEndsInTheMarkAfterTheWholeCharactersThatFit) {
     const char* fitted;
   } cases[] = {
       {"", 0, ""},
+      {"", -1, ""},                               // nothing to cut, whatever the room
       {"abc", 21, "abc"},                         // exactly as wide: left as it is
       {"abcd", 21, "a…"},                         // 7 + 10 fits, 14 + 10 does not
       {"abcd", 27, "ab…"},                        // 14 + 10 = 24

@@ -160,6 +160,38 @@ TEST_F(SdlTest, ALabelTooNarrowForItsTextEndsItInAnEllipsis) {
   EXPECT_GT(InkIn(png, TestDriver::Find(w, "cut")->GetPos()), 100);
 }
 
+// The mark those labels end in is the font's own "…", three dots on one line, and not the box
+// a font draws for a character it lacks (which the comparison above would not tell apart).
+TEST_F(SdlTest, TheEllipsisIsDrawnAsThreeDotsOnOneLine) {
+  SkinTestWindow w("<Window size=\"60,30\"><Font id=\"0\" size=\"16\" default=\"true\"/>"
+                   "<VerticalLayout bkcolor=\"#FFFFFFFF\"><Label name=\"mark\"/></VerticalLayout>"
+                   "</Window>");
+  ASSERT_NE(w.Create(nullptr, "skinui ellipsis mark", 0, 0), nullptr);
+  TestDriver::Find(w, "mark")->SetText(kEllipsis);
+  w.ShowWindow();
+  TestDriver().RunUntilIdle();
+  const std::string png = ::testing::TempDir() + "skinui_ellipsis_mark.png";
+  ASSERT_TRUE(TestDriver::SaveScreenshot(w, png));
+  // The rows the mark's ink spans, then the dots along the middle one.
+  int top = -1, bottom = -1;
+  for (int y = 0; y < 30; ++y) {
+    if (InkIn(png, RECT{0, y, 60, y + 1}) > 0) {
+      top = top < 0 ? y : top;
+      bottom = y;
+    }
+  }
+  ASSERT_GE(top, 0) << "the mark has ink; see " << png;
+  EXPECT_LE(bottom - top, 4) << "dots on one line, not a box; see " << png;
+  int dots = 0;
+  bool inked = false;
+  for (int x = 0; x < 60; ++x) {
+    const bool here = InkIn(png, RECT{x, (top + bottom) / 2, x + 1, (top + bottom) / 2 + 1}) > 0;
+    dots += here && !inked;
+    inked = here;
+  }
+  EXPECT_EQ(dots, 3) << "see " << png;
+}
+
 TEST_F(SdlTest, NativeMouseEventsReachTheControlsAsClicks) {
   SkinTestWindow w(kChineseSkin);
   w.Create(nullptr, "t", 0, 0);

@@ -11,6 +11,8 @@
 // - the scroll bar's thumb dragged over the whole range of 10,000 rows in 100 moves of the mouse,
 //   each with its repaint (the median and the 99th percentile of a move, over every move of the
 //   run), beside the same 100 steps of the position set directly, without the mouse.
+// The plans' titles are longer than the tree's title column, so each ends in "…": a frame that
+// brings new rows into view also measures where their titles are cut.
 // A frame must stay under 16 ms.
 // Run with SDL_VIDEODRIVER=offscreen when there is no display (set here unless the run chose).
 #include <SDL.h>

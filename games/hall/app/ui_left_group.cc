@@ -55,6 +55,8 @@ skinui::COptionUI* UILeftGroup::MakeOption(const skinui::COptionUI* look, uint32
     option->SetFixedWidth(look->GetFixedWidth());
     option->SetFixedHeight(look->GetFixedHeight());
     option->SetTextPadding(look->GetTextPadding());
+    // How the name stands in the option, cut with an ellipsis when too long for it.
+    option->SetTextStyle(look->GetTextStyle());
     option->SetSelectedTextColor(look->GetSelectedTextColor());
     option->SetTextColor(look->GetTextColor());
     option->SetFont(look->GetFont());

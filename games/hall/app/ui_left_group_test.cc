@@ -74,6 +74,8 @@ TEST_F(GroupBarTest, FirstRebuildMakesOneOptionPerGroupLikeTheTemplateAndChooses
     EXPECT_EQ(option->GetTextPadding(), look->GetTextPadding());
     EXPECT_EQ(option->GetSelectedTextColor(), look->GetSelectedTextColor());
     EXPECT_EQ(option->GetTextColor(), look->GetTextColor());
+    EXPECT_EQ(option->GetTextStyle(), look->GetTextStyle());
+    EXPECT_TRUE(option->GetTextStyle() & skinui::DT_END_ELLIPSIS) << "a long name ends in …";
     EXPECT_EQ(option->GetFont(), UILeftGroup::kOptionFont);
     EXPECT_TRUE(option->IsVisible());
     EXPECT_EQ(bar().FindOption(group), option);

@@ -439,6 +439,8 @@ TEST_F(PlanTreeTest, ATreeThatTakesNoMouseInputHandsItsWheelToItsParent) {
   EXPECT_GT(outer->GetScrollPos(), 0);
 }
 
+// Each row skin holds the controls the views fill; a text that can be longer than its column (a
+// name or a figure from the catalogue) ends in "…" rather than in a clipped character.
 TEST(PlanTreeRowSkins, EachRowSkinBuildsWithTheControlsTheTreeFills) {
   skinui::CPaintManagerUI::SetResourcePath(HALL_PROGRAM_FOLDER);
   skinui::CPaintManagerUI manager;
@@ -446,13 +448,19 @@ TEST(PlanTreeRowSkins, EachRowSkinBuildsWithTheControlsTheTreeFills) {
   struct Case {
     const char* skin;
     std::vector<const char*> controls;
+    std::vector<const char*> cut;  // labels of catalogue texts, cut with an ellipsis
   };
   const Case cases[] = {
-      {"plan_type.xml", {"btn_pl_type_expand", "btn_pl_type_fold", "title"}},
+      {"plan_type.xml", {"btn_pl_type_expand", "btn_pl_type_fold", "title"}, {"title"}},
       {"plan_item.xml",
-       {"title", "txt_join_count", "bt_signup", "txt_join_term", "txt_start_time"}},
-      {"start_point.xml", {"title", "txt_join_count", "txt_start_time"}},
-      {"hot_match.xml", {"button_join", "label_matchname", "label_joincount", "label_showjoin"}},
+       {"title", "txt_join_count", "bt_signup", "txt_join_term", "txt_start_time"},
+       {"title", "txt_join_count", "txt_join_term", "txt_start_time"}},
+      {"start_point.xml",
+       {"title", "txt_join_count", "txt_start_time"},
+       {"title", "txt_join_count", "txt_start_time"}},
+      {"hot_match.xml",
+       {"button_join", "label_matchname", "label_joincount", "label_showjoin"},
+       {"label_matchname", "label_joincount"}},
   };
   for (const Case& c : cases) {
     skinui::CDialogBuilder builder;
@@ -461,6 +469,14 @@ TEST(PlanTreeRowSkins, EachRowSkinBuildsWithTheControlsTheTreeFills) {
     EXPECT_NE(row->GetInterface("ListContainerElement"), nullptr) << c.skin;
     for (const char* name : c.controls)
       EXPECT_NE(row->FindByName(name), nullptr) << name;
+    for (const char* name : c.cut) {
+      skinui::CControlUI* control = row->FindByName(name);
+      const auto* label = control != nullptr
+                              ? static_cast<skinui::CLabelUI*>(control->GetInterface("Label"))
+                              : nullptr;
+      ASSERT_NE(label, nullptr) << c.skin << " " << name;
+      EXPECT_TRUE(label->GetTextStyle() & skinui::DT_END_ELLIPSIS) << c.skin << " " << name;
+    }
   }
 }
 

@@ -103,17 +103,16 @@ class SdlTarget : public RenderTarget {
     if (text.empty() || RectEmpty(box))
       return;
     const int wrap = (format & DT_WORDBREAK) ? box.right - box.left : 0;
-    SDL_Texture* tex = TextPicture(text, font, argb, wrap);
+    // A line that may end in the ellipsis is measured before it is drawn, so that a text too wide
+    // is drawn once, cut.
+    const std::string& shown = wrap == 0 && (format & DT_END_ELLIPSIS)
+                                   ? FittedText(text, font, box.right - box.left)
+                                   : text;
+    SDL_Texture* tex = TextPicture(shown, font, argb, wrap);
     if (tex == nullptr)
       return;
     int w = 0, h = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
-    if (wrap == 0 && (format & DT_END_ELLIPSIS) && w > box.right - box.left) {
-      tex = TextPicture(FittedText(text, font, box.right - box.left), font, argb, 0);
-      if (tex == nullptr)
-        return;
-      SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
-    }
     LONG x = box.left, y = box.top;
     if (format & DT_CENTER)
       x = box.left + (box.right - box.left - w) / 2;
@@ -154,8 +153,8 @@ class SdlTarget : public RenderTarget {
   using TextKey = std::tuple<std::string, int, bool, DWORD, int>;
   using FitKey = std::tuple<std::string, int, bool, int>;
 
-  // `text` cut to `width` with the ellipsis, remembered: a label that does not fit is cut again
-  // at every repaint otherwise.
+  // `text` cut to `width` with the ellipsis (itself when it fits), remembered: the text would be
+  // measured at every repaint otherwise.
   const std::string& FittedText(const std::string& text, const FontSpec& font, int width) {
     const FitKey key{text, font.size, font.bold, width};
     if (const auto it = fitted_.find(key); it != fitted_.end())

@@ -2,6 +2,7 @@
 
 #include "games/hall/app/signup_dialog.h"
 #include "games/hall/ui/request_not_sent.h"
+#include "gateclient/log/log_sink_list.h"
 #include "skinui/message_queue.h"
 
 namespace hall {
@@ -31,6 +32,8 @@ void BeginSignup(const SignupEnvironment& env, uint32_t plan_id) {
   }
   // The click's own request: when it cannot go, neither can the sign-up the dialog would offer.
   if (!env.gate->RequestMatchDetail(plan_id)) {
+    // Said in the words the request layer logs a sign-up or withdrawal that stayed with.
+    GC_LOG(kLogFailure) << " 报名请求没有发出: plan_id=" << plan_id;
     ShowRequestNotSent(kSignupRequestName);
     return;
   }

@@ -180,7 +180,7 @@ RECT CButtonUI::GetFocusMarkRect() const {
 
 void CButtonUI::PaintBorder(RenderTarget& hdc) {
   CLabelUI::PaintBorder(hdc);
-  if (focused_ && manager_ != nullptr)
+  if (focused_ && manager_ != nullptr && manager_->ShowsFocus())
     PaintFocusMark(hdc, *manager_, GetFocusMarkRect());
 }
 

@@ -413,7 +413,7 @@ void CEditUI::PaintText(RenderTarget& hdc) {
     return;
   const Shown shown = MakeShown();
   const std::string& display = shown.text;
-  const bool active = DrawsCaret() && focused_ && IsEnabled();
+  const bool active = DrawsCaret() && focused_ && IsEnabled() && manager_->ShowsFocus();
   if (!active && display.empty())
     return;
   const FontSpec& font = manager_->GetFont(font_);
@@ -455,7 +455,7 @@ void CEditUI::PaintText(RenderTarget& hdc) {
 }
 
 void CEditUI::PaintBorder(RenderTarget& hdc) {
-  if (focused_ && focus_border_colour_ != 0) {
+  if (focused_ && focus_border_colour_ != 0 && manager_ != nullptr && manager_->ShowsFocus()) {
     hdc.DrawBorder(rect_, std::max(1, border_size_), focus_border_colour_);
     return;
   }

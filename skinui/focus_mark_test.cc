@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "skinui/focus_mark_art.h"
@@ -25,7 +26,7 @@ const char kSkin[] =
     "<Option name=\"remember\" height=\"22\" text=\"记住\" align=\"left\""
     " textpadding=\"22,0,0,0\" normalimage=\"file='missing.png' dest='0,3,16,19'\"/>"
     "<Button name=\"tiny\" width=\"6\" height=\"6\" bkcolor=\"#FF3A73B8\"/>"
-    "<Edit name=\"field\" height=\"30\"/>"
+    "<Edit name=\"field\" height=\"30\" focusbordercolor=\"#FF3A73B8\"/>"
     "</VerticalLayout></Window>";
 
 std::vector<RECT> RingPieces(SkinTestWindow& w) {
@@ -80,6 +81,51 @@ TEST(FocusMarkTest, TheControlWithTheKeysIsMarkedAroundWhatItShows) {
     const LONG corner = std::min<LONG>(kFocusMarkCorner, (c.mark.right - c.mark.left) / 2);
     EXPECT_EQ(pieces.front(),
               (RECT{c.mark.left, c.mark.top, c.mark.left + corner, c.mark.top + corner}));
+  }
+}
+
+// While a modal dialog over it has the keys, the owner's control that had them shows nothing of it:
+// neither a button's mark nor an edit's frame and caret, so that only one control on the screen
+// shows the keys. Both come back with the keys when the dialog closes.
+TEST(FocusMarkTest, AWindowUnderAModalDialogShowsNoMarkUntilItClosed) {
+  SkinTestWindow owner(kSkin);
+  owner.Open(300, 200);
+  TestDriver d;
+  d.RunUntilIdle();
+  // An edit shows the keys with a frame in its focus colour and its caret, a one-pixel fill.
+  auto edit_shows_keys = [&] {
+    owner.GetPaintManager().Paint();
+    for (const DrawOp& op : HeadlessWindowOf(owner.GetHWND())->ops()) {
+      if ((op.kind == DrawOp::kBorder && op.colour == 0xFF3A73B8) ||
+          (op.kind == DrawOp::kFill && op.rect.right - op.rect.left == 1))
+        return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* focus;
+    std::function<bool()> shows_keys;
+  } cases[] = {
+      {"ok", [&] { return !RingPieces(owner).empty(); }},
+      {"field", edit_shows_keys},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.focus);
+    CControlUI* control = TestDriver::Find(owner, c.focus);
+    ASSERT_NE(control, nullptr);
+    owner.GetPaintManager().SetFocus(control);
+    ASSERT_TRUE(c.shows_keys());
+    SkinTestWindow dialog(kSkin);
+    dialog.Create(owner.GetHWND(), "", WS_VISIBLE, 0, 0, 0, 300, 200);
+    bool shown_beneath = true;
+    TestDriver::AnswerNextModal([&](WindowImplBase& w) {
+      shown_beneath = c.shows_keys();
+      w.Close(IDOK);
+    });
+    dialog.ShowModal();
+    EXPECT_FALSE(shown_beneath);
+    EXPECT_EQ(owner.GetPaintManager().GetFocus(), control) << "the keys stay where they were";
+    EXPECT_TRUE(c.shows_keys());
   }
 }
 

@@ -171,6 +171,10 @@ void CPaintManagerUI::SendEvent(CControlUI* control, TEventUI& event) {
   control->DoEvent(event);
 }
 
+bool CPaintManagerUI::ShowsFocus() const {
+  return window_ == nullptr || window_->IsWindowEnabled();
+}
+
 std::vector<CControlUI*> CPaintManagerUI::GetTabOrder() const {
   return TabOrder(root_.get(), GetDefaultButton(), CaptionBand());
 }

@@ -15,7 +15,8 @@
 //   keys are, unless the focused control takes Enter itself (a button or link presses itself, an
 //   editable text of several lines starts a line); Space presses a focused button and ticks a
 //   focused check box (button.h). The control with the keys shows it: an edit frames itself and
-//   shows its caret, the others show the focus mark (focus_mark.h).
+//   shows its caret, the others show the focus mark (focus_mark.h); not while a modal dialog over
+//   the window has the keys (ShowsFocus).
 // - A dialog (a window shown modally) opens with the keys in its first field that wants input:
 //   the first empty one that takes typing in Tab order; when each such field is filled, the last
 //   of them, where Enter sends the form; without such a field, on the default button. A window
@@ -89,6 +90,10 @@ class CPaintManagerUI {
   void SendNotify(CControlUI* sender, const char* type, WPARAM wParam = 0, LPARAM lParam = 0);
 
   CControlUI* GetFocus() const { return focus_; }
+  // Whether the control with the focus shows it (its focus mark, an edit's frame, caret and
+  // selection): while the window takes input, not while a modal dialog over it has the keys, so
+  // that only one control on the screen shows them.
+  bool ShowsFocus() const;
   void SetFocus(CControlUI* control);
   // The controls Tab visits, in order (tab_order.h).
   std::vector<CControlUI*> GetTabOrder() const;

@@ -72,6 +72,8 @@ class WindowImplBase : public CWindowWnd, public INotifyUI, public IDialogBuilde
   void OnFinalMessage(HWND hwnd) override;
   // A dialog opens with the keys in its first field (paint_manager.h).
   void OnShowModal() override { m_pm.GiveInitialFocus(); }
+  // The control with the keys shows them only while the window takes input (paint_manager.h).
+  void OnEnabledChanged() override { m_pm.Invalidate(); }
   LRESULT OnCreate();
 
   CPaintManagerUI m_pm;

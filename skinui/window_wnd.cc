@@ -105,6 +105,13 @@ void CWindowWnd::RaiseWithOwned() {
   }
 }
 
+void CWindowWnd::EnableWindow(bool enable) {
+  if (enabled_ == enable)
+    return;
+  enabled_ = enable;
+  OnEnabledChanged();
+}
+
 UINT CWindowWnd::ShowModal() {
   const HWND self = hwnd_.load();
   if (self == nullptr)

@@ -71,7 +71,9 @@ class CWindowWnd {
   HWND GetOwner() const { return owner_; }
   bool IsVisible() const { return visible_; }
   bool IsWindowEnabled() const { return enabled_; }
-  void EnableWindow(bool enable) { enabled_ = enable; }
+  // A window under a modal dialog is disabled (ShowModal) and takes no input meanwhile; a change
+  // calls OnEnabledChanged.
+  void EnableWindow(bool enable);
   NativeWindow* native() const { return native_.get(); }
 
   // Handles one message; the base handles kRaiseWindowMessage (shows the window), WM_CLOSE
@@ -89,6 +91,9 @@ class CWindowWnd {
   // Called as ShowModal has shown the window, before its loop runs: a dialog gives its controls
   // the keys here, before any key can reach it.
   virtual void OnShowModal() {}
+
+  // Called when EnableWindow changed the window's state.
+  virtual void OnEnabledChanged() {}
 
   // The modal result when the user closes the window through the window manager rather than
   // through one of its own controls; IDCANCEL unless a window knows better.

@@ -10,7 +10,8 @@
 //   visible rows straight through SDL;
 // - the scroll bar's thumb dragged over the whole range of 10,000 rows in 100 moves of the mouse,
 //   each with its repaint (the median and the 99th percentile of a move, over every move of the
-//   run), beside the same 100 steps of the position set directly, without the mouse.
+//   run), beside the same 100 steps of the position set directly, without the mouse, and those
+//   steps again with the rows' texts drawn whole instead of cut with "…".
 // The plans' titles are longer than the tree's title column, so each ends in "…": a frame that
 // brings new rows into view also measures where their titles are cut.
 // A frame must stay under 16 ms.
@@ -31,6 +32,7 @@
 #include "games/hall/app/testing/plan_views_host.h"
 #include "games/hall/app/testing/recording_hall_gate.h"
 #include "platform/hall_font.h"
+#include "skinui/label.h"
 #include "skinui/sdl/sdl_backend.h"
 #include "skinui/test_driver.h"
 
@@ -249,10 +251,25 @@ double TimeFrame(skinui::TestDriver& driver, Step step) {
       .count();
 }
 
+// The rows' texts drawn whole, clipped by their columns, as before they were cut with "…".
+void DrawTextsWhole(hall::UIPlanList& tree) {
+  for (int i = 0; i < tree.GetCount(); ++i) {
+    for (const char* name : {"title", "txt_join_count", "txt_join_term", "txt_start_time"}) {
+      skinui::CControlUI* control = tree.GetItemAt(i)->FindByName(name);
+      if (auto* label = control != nullptr
+                            ? static_cast<skinui::CLabelUI*>(control->GetInterface("Label"))
+                            : nullptr) {
+        label->SetTextStyle(label->GetTextStyle() & ~skinui::DT_END_ELLIPSIS);
+      }
+    }
+  }
+}
+
 // kDragSteps frames over the whole range of 10,000 rows (one iteration), each timed with its
 // repaint: with `mouse`, the thumb pressed at the top, moved down its track and let go; without,
-// the position set directly. The view goes back to the top untimed after each.
-void ScrollFrames(benchmark::State& state, bool mouse) {
+// the position set directly. The view goes back to the top untimed after each. Without
+// `ellipsis` the rows' texts are drawn whole (DrawTextsWhole).
+void ScrollFrames(benchmark::State& state, bool mouse, bool ellipsis = true) {
   skinui::SdlBackend* sdl = Sdl();
   if (sdl == nullptr) {
     state.SkipWithError("no SDL");
@@ -262,6 +279,8 @@ void ScrollFrames(benchmark::State& state, bool mouse) {
   {
     BigList hall(10000);
     hall.Refresh();
+    if (!ellipsis)
+      DrawTextsWhole(hall.tree());
     hall.host().GetPaintManager().Paint();
     const HWND h = hall.host().GetHWND();
     const RECT track = hall.tree().GetScrollBar()->GetPos();
@@ -316,6 +335,13 @@ void BM_ScrollStepsAndRepaintBaseline(benchmark::State& state) {
   ScrollFrames(state, /*mouse=*/false);
 }
 BENCHMARK(BM_ScrollStepsAndRepaintBaseline)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same steps with the texts drawn whole: what cutting the titles with "…" costs, measuring
+// where each new row's title is cut.
+void BM_ScrollStepsTextsWholeBaseline(benchmark::State& state) {
+  ScrollFrames(state, /*mouse=*/false, /*ellipsis=*/false);
+}
+BENCHMARK(BM_ScrollStepsTextsWholeBaseline)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The visible rows of the tree drawn straight through SDL: fills, lines, pre-rendered texts and
 // the button strips' cells; no tree, no layout.

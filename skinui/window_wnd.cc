@@ -147,6 +147,20 @@ UINT CWindowWnd::ShowModal() {
   return state.result;
 }
 
+CWindowWnd* CWindowWnd::ModalOver() const {
+  const HWND self = hwnd_.load();
+  for (HWND other : internal::WindowsOfThread()) {
+    CWindowWnd* w = WindowFromHandle(other);
+    if (w == nullptr || w == this || w->owner_ != self || !w->visible_ || w->modal_ == nullptr)
+      continue;
+    // A dialog that opened a dialog of its own is blocked by that one in turn.
+    if (w->enabled_)
+      return w;
+    return w->ModalOver();
+  }
+  return nullptr;
+}
+
 void CWindowWnd::Activate() {
   if (native_ && visible_)
     native_->Activate();
@@ -252,6 +266,15 @@ LRESULT CWindowWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/
       return 0;
     case kRaiseWindowMessage:
       BringToFront();
+      return 0;
+    case WM_SETFOCUS:
+      // The keys reached a window that a modal dialog blocks (a window manager gives a window the
+      // focus when it is clicked): they go on to the dialog, as on a desktop, instead of being
+      // lost in a window that takes no input.
+      if (!enabled_) {
+        if (CWindowWnd* modal = ModalOver())
+          modal->Activate();
+      }
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE)

@@ -76,7 +76,8 @@ class CWindowWnd {
   void EnableWindow(bool enable);
   NativeWindow* native() const { return native_.get(); }
 
-  // Handles one message; the base handles kRaiseWindowMessage (shows the window), WM_CLOSE
+  // Handles one message; the base handles kRaiseWindowMessage (shows the window), WM_SETFOCUS (the
+  // keys given to a window under a modal dialog go on to the dialog), WM_CLOSE
   // (destroys the window, keeping wParam as the modal result) and SC_CLOSE of WM_SYSCOMMAND (the
   // window manager's close button: closes with GetDismissResult).
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -114,6 +115,9 @@ class CWindowWnd {
   void Activate();
   // Whether the window with the keyboard focus is this one or one it owns (at any depth).
   bool HoldsFocus() const;
+  // The modal dialog, owned by this window or by one it owns, that takes the input this window
+  // may not; null when none is shown.
+  CWindowWnd* ModalOver() const;
   std::string title_;
   RECT rect_;
   bool visible_ = false;

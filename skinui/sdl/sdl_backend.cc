@@ -625,6 +625,8 @@ void SdlBackend::Translate(const void* raw) {
         PostMessage(target(e.window.windowID), WM_SYSCOMMAND, SC_CLOSE, 0);
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
         InvalidateWindow(target(e.window.windowID));
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        PostMessage(target(e.window.windowID), WM_SETFOCUS, 0, 0);
       }
       break;
     default:

@@ -85,5 +85,41 @@ TEST_F(SdlX11InputTest, AClickArrivingWithTheFocusIsNotDropped) {
   }
 }
 
+// A window manager gives a window the keys when it is clicked, a window under a modal dialog
+// too; the keys go on to the dialog then, as on a desktop, where typing would otherwise be lost in
+// a window that takes no input. Here the server is told to focus the owner, as a window manager
+// does (no window manager runs), twice: under a dialog and under a box that dialog opened.
+TEST_F(SdlX11InputTest, TheKeysGivenToAWindowUnderAModalDialogGoOnToTheDialog) {
+  const char* const kSkin = "<Window size=\"200,100\"><VerticalLayout/></Window>";
+  SkinTestWindow owner(kSkin);
+  owner.Create(nullptr, "", WS_VISIBLE, 0, 100, 100, 300, 200);
+  SkinTestWindow dialog(kSkin);
+  dialog.Create(owner.GetHWND(), "", 0, 0, 150, 150, 200, 100);
+  SkinTestWindow box(kSkin);
+  TestDriver d;
+  auto focus_on = [&](const WindowImplBase& w) {
+    return d.RunUntil([&] { return backend_->GetFocusWindow() == w.GetHWND(); },
+                      std::chrono::seconds(3));
+  };
+  bool dialog_got_them = false, box_got_them = false;
+  TestDriver::AnswerNextModal([&](WindowImplBase&) {
+    ASSERT_TRUE(focus_on(dialog));
+    owner.native()->Activate();
+    dialog_got_them = focus_on(dialog);
+    box.Create(dialog.GetHWND(), "", 0, 0, 180, 180, 200, 100);
+    TestDriver::AnswerNextModal([&](WindowImplBase&) {
+      ASSERT_TRUE(focus_on(box));
+      owner.native()->Activate();
+      box_got_them = focus_on(box);
+      box.Close(IDOK);
+    });
+    box.ShowModal();
+    dialog.Close(IDOK);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(dialog_got_them);
+  EXPECT_TRUE(box_got_them);
+}
+
 }  // namespace
 }  // namespace skinui

@@ -10,6 +10,7 @@
 #include "games/hall/app/testing/recording_hall_gate.h"
 #include "games/hall/app/testing/signup_catalogue.h"
 #include "gateclient/command/typed_commands.h"
+#include "gateclient/client_frame/protocol_test_support.h"
 #include "gateclient/log/log_sink_list.h"
 #include "skinui/control.h"
 #include "skinui/test_driver.h"
@@ -184,21 +185,10 @@ TEST_F(SignupFlowTest, ASignupFromTheDialogThatCannotLeaveIsTold) {
   gate.SetLinkUp(true);
 }
 
-// What the log sinks were handed at the failure level.
-std::vector<std::string>& FailureLines() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-void RecordFailures(int level, const char* text, const char*, int) {
-  if (level == kLogFailure)
-    FailureLines().push_back(text != nullptr ? text : "");
-}
-
 // A sign-up clicked while the link is down: its details request stays, the box tells the player
 // and the log says the same, so a reader of hall.log sees the click and what came of it.
 TEST_F(SignupFlowTest, ASignupClickedWhileTheLinkIsDownIsToldAndLogged) {
-  GetLogSinkList().Add(&RecordFailures);
-  FailureLines().clear();
+  qvc::testing_support::LogCapture::Install();
   gate.SetLinkUp(false);
   std::vector<std::string> shown;
   TestDriver::AnswerNextModal([&](skinui::WindowImplBase& dialog) {
@@ -208,7 +198,12 @@ TEST_F(SignupFlowTest, ASignupClickedWhileTheLinkIsDownIsToldAndLogged) {
   });
   BeginSignup(env, 7);
   EXPECT_EQ(shown, (std::vector<std::string>{"MessageDialog"}));
-  EXPECT_EQ(FailureLines(), (std::vector<std::string>{" 报名请求没有发出: plan_id=7"}));
+  std::vector<std::string> failures;
+  for (const auto& record : qvc::testing_support::LogCapture::Records()) {
+    if (record.level == kLogFailure)
+      failures.push_back(record.text);
+  }
+  EXPECT_EQ(failures, (std::vector<std::string>{" 报名请求没有发出: plan_id=7"}));
   EXPECT_TRUE(gate.requests().empty());
   gate.SetLinkUp(true);
 }
